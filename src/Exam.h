@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Question.h"
+#include "Subelement.h"
+#include "UserQuestion.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// A whole question pool, and the operations that build a test from it.
+class Exam {
+public:
+    using TestList = std::vector<UserQuestion>;
+
+    void shuffle_subelements();
+
+    // One question from every topic. Reorders the questions inside every
+    // topic of the pool to make the draw.
+    std::unique_ptr<TestList> GetSampleTest(bool shuffle);
+    std::unique_ptr<TestList> GetAllQuestions(bool shuffle) const;
+    // Every question of the first subelement with this exact name; an empty
+    // test when no subelement has it.
+    std::unique_ptr<TestList> GetSubelementQuestions(const std::string& subelement_name,
+                                                     bool shuffle) const;
+    // The questions named in the list, in its order; unknown names are skipped.
+    std::unique_ptr<TestList> GetQuestionsFromList(const std::vector<std::string>& question_list,
+                                                   bool shuffle) const;
+    std::unique_ptr<std::vector<std::string>> GetSubelementList() const;
+
+    int question_num = 0;
+    std::string name;   // empty when no pool was loaded
+    std::string letter; // first character of name
+    std::string date;
+    std::string year; // names the figure image files
+    std::vector<Subelement> subelement;
+
+private:
+    std::unique_ptr<std::set<Question>> GetAllQuestionsAsSet() const;
+};

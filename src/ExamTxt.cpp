@@ -1,0 +1,264 @@
+#include "ExamTxt.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads one line; a CR before its LF is not part of it.
+bool ReadLine(std::istream& infile, std::string& line) {
+    if (!std::getline(infile, line))
+        return false;
+    if (!infile.eof() && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+bool StartsWith(const std::string& str, const char* prefix) {
+    return str.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool IsBlank(const std::string& str) {
+    return str.find_first_not_of(' ') == std::string::npos;
+}
+
+std::string TrimLeadingSpaces(const std::string& str) {
+    const std::size_t start = str.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : str.substr(start);
+}
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A header line's value is what follows its first "=", or the whole line.
+std::string HeaderValue(std::istream& infile) {
+    std::string line;
+    if (!ReadLine(infile, line))
+        return std::string();
+    const std::size_t eq = line.find('=');
+    return eq == std::string::npos ? line : line.substr(eq + 1);
+}
+
+// Collects the continuation lines of a choice into text until a line for which
+// is_end holds, which is left in line. Blank lines are skipped. Returns false
+// when the file ends first.
+template <typename IsEnd>
+bool ReadChoice(std::istream& infile, std::string& text, std::string& line, IsEnd is_end) {
+    while (ReadLine(infile, line)) {
+        if (is_end(line))
+            return true;
+        if (IsBlank(line))
+            continue;
+        text += '\n';
+        text += TrimLeadingSpaces(line);
+    }
+    return false;
+}
+
+// The text of a choice line after its two-character prefix.
+std::string ChoiceText(const std::string& line) {
+    return TrimLeadingSpaces(line.substr(2));
+}
+
+bool IsEndOfQuestion(const std::string& line) {
+    const std::size_t start = line.find_first_not_of(' ');
+    return start != std::string::npos && line.compare(start, 2, "~~") == 0;
+}
+
+} // namespace
+
+ExamTxt::ExamTxt() = default;
+
+Exam& ExamTxt::readTxtFile(const std::string& filename) {
+    if (access(filename.c_str(), R_OK) != 0)
+        throw std::runtime_error(std::strerror(errno));
+    // A folder passes the access check but reads as nothing.
+    struct stat info;
+    if (stat(filename.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw std::runtime_error(std::strerror(EISDIR));
+    std::ifstream infile(filename);
+    if (!infile)
+        throw std::runtime_error(std::strerror(errno ? errno : EIO));
+
+    exam = std::make_unique<Exam>();
+    subelement.reset();
+    topic.reset();
+    exam->date = HeaderValue(infile);
+    exam->year = HeaderValue(infile);
+    exam->name = HeaderValue(infile);
+    exam->letter = exam->name.substr(0, 1);
+
+    std::string str;
+    while (GetNextSubelement(infile, str)) {
+        DoSubelementCleanup();
+        subelement = std::make_unique<Subelement>();
+        GetSubelementInfo(*subelement, str);
+        while (GetNextQuestion(infile, str))
+            ReadQuestion(infile, str);
+        if (!IsSubelement(str))
+            break; // end of file
+    }
+    DoSubelementCleanup();
+    return *exam;
+}
+
+bool ExamTxt::GetNextSubelement(std::istream& infile, std::string& str) {
+    while (str.empty()) {
+        if (!ReadLine(infile, str))
+            return false;
+    }
+    if (!IsSubelement(str))
+        return false;
+    // The heading runs on until it holds its closing "]".
+    std::string line;
+    while (str.find(']') == std::string::npos && ReadLine(infile, line)) {
+        if (IsBlank(line))
+            continue;
+        str += ' ';
+        str += TrimLeadingSpaces(line);
+    }
+    return true;
+}
+
+bool ExamTxt::IsSubelement(const std::string& str) const {
+    return StartsWith(str, "SUBELEMENT");
+}
+
+void ExamTxt::GetSubelementInfo(Subelement& a_subelement, const std::string& a_str) const {
+    std::size_t digit = 0;
+    while (digit < a_str.size() && !IsDigit(a_str[digit]))
+        ++digit;
+    if (digit == a_str.size())
+        return;
+    a_subelement.number = a_str.substr(digit, 1);
+
+    std::size_t start = digit + 1;
+    while (start < a_str.size() && (a_str[start] == ' ' || a_str[start] == '-'))
+        ++start;
+    const std::size_t end = a_str.find_first_of("[-", start);
+    if (end == std::string::npos) {
+        a_subelement.name = a_str.substr(start);
+    } else {
+        a_subelement.name = a_str.substr(start, end - start);
+        const std::size_t last = a_subelement.name.find_last_not_of(' ');
+        a_subelement.name.erase(last == std::string::npos ? 0 : last + 1);
+    }
+    // A heading without a title still needs a name the user can pick.
+    if (a_subelement.name.empty())
+        a_subelement.name = exam->letter + a_subelement.number;
+}
+
+bool ExamTxt::GetNextQuestion(std::istream& infile, std::string& str) {
+    while (ReadLine(infile, str)) {
+        if (IsQuestion(str))
+            return true;
+        if (IsSubelement(str))
+            return false;
+    }
+    str.clear();
+    return false;
+}
+
+bool ExamTxt::IsQuestion(const std::string& str) const {
+    return str.size() >= 5 && IsLetter(str[0]) && IsDigit(str[1]) && IsLetter(str[2]) &&
+           IsDigit(str[3]) && IsDigit(str[4]);
+}
+
+bool ExamTxt::IsNewTopic(const Topic* a_topic, const std::string& str) const {
+    return a_topic == nullptr || a_topic->area.empty() || str[2] != a_topic->area[0];
+}
+
+void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_line) {
+    if (IsNewTopic(topic.get(), question_line)) {
+        DoTopicCleanup();
+        topic = std::make_unique<Topic>();
+        topic->area = question_line.substr(2, 1);
+    }
+
+    Question question;
+    question.number = question_line.substr(3, 2);
+    question.name = exam->letter + subelement->number + topic->area + question.number;
+    const std::size_t paren = question_line.find('(');
+    const char correct_letter = paren == std::string::npos         ? question_line[0]
+                                : paren + 1 < question_line.size() ? question_line[paren + 1]
+                                                                   : '\0';
+
+    // The question text runs up to choice A; a question cut off before its
+    // choice D begins is dropped, so every question has four choices.
+    std::string line;
+    bool first_line = true;
+    for (;;) {
+        if (!ReadLine(infile, line))
+            return;
+        if (StartsWith(line, "A. "))
+            break;
+        if (IsBlank(line))
+            continue;
+        if (first_line) {
+            question.value = line;
+            first_line = false;
+        } else {
+            question.value += '\n';
+            question.value += TrimLeadingSpaces(line);
+        }
+    }
+
+    const std::size_t ref = question.value.find("Figure " + exam->letter);
+    if (ref != std::string::npos) {
+        const bool long_name = ref + 9 < question.value.size() && question.value[ref + 9] == '-';
+        question.figure = question.value.substr(ref + 7, long_name ? 4 : 2);
+    }
+
+    static const char* const next_prefix[] = {"B. ", "C. ", "D. "};
+    for (int c = 0; c < 3; ++c) {
+        std::string text = ChoiceText(line);
+        const char* prefix = next_prefix[c];
+        const bool complete = ReadChoice(infile, text, line, [prefix](const std::string& l) {
+            return StartsWith(l, prefix) || (prefix[0] == 'D' && StartsWith(l, "D- "));
+        });
+        if (!complete)
+            return;
+        if (correct_letter == 'A' + c)
+            question.answer = text;
+        question.choice.push_back(std::move(text));
+    }
+
+    const bool d_static = StartsWith(line, "D- ");
+    std::string text = ChoiceText(line);
+    ReadChoice(infile, text, line, IsEndOfQuestion); // the end of the file also ends it
+    if (correct_letter == 'D')
+        question.answer = text;
+    question.choice.push_back(std::move(text));
+
+    question.shuffle_choices(d_static);
+    ++topic->question_num;
+    topic->question.push_back(std::move(question));
+}
+
+void ExamTxt::DoTopicCleanup() {
+    if (!topic)
+        return;
+    // A topic whose only question was cut off by the end of the file is left out.
+    if (topic->question_num > 0 && subelement) {
+        subelement->question_num += topic->question_num;
+        subelement->topic.push_back(std::move(*topic));
+    }
+    topic.reset();
+}
+
+void ExamTxt::DoSubelementCleanup() {
+    if (!subelement)
+        return;
+    DoTopicCleanup();
+    exam->question_num += subelement->question_num;
+    exam->subelement.push_back(std::move(*subelement));
+    subelement.reset();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Exam.h"
+
+#include <istream>
+#include <memory>
+#include <string>
+
+// Reads a question pool file into an Exam, in one forward pass over its
+// lines. The format is strict and nothing is reported: lines the reader does
+// not recognise are skipped or taken as text.
+class ExamTxt {
+public:
+    ExamTxt();
+
+    // Reads the whole file; throws std::runtime_error with the system's error
+    // text when the file cannot be read. The result lives as long as this reader.
+    Exam& readTxtFile(const std::string& filename);
+
+private:
+    bool GetNextSubelement(std::istream& infile, std::string& str);
+    bool IsSubelement(const std::string& str) const;
+    void GetSubelementInfo(Subelement& a_subelement, const std::string& a_str) const;
+    bool GetNextQuestion(std::istream& infile, std::string& str);
+    bool IsQuestion(const std::string& str) const;
+    bool IsNewTopic(const Topic* a_topic, const std::string& str) const;
+    void ReadQuestion(std::istream& infile, const std::string& question_line);
+    void DoTopicCleanup();
+    void DoSubelementCleanup();
+
+    // The records under construction at each level; null when none is open.
+    std::unique_ptr<Exam> exam;
+    std::unique_ptr<Subelement> subelement;
+    std::unique_ptr<Topic> topic;
+};

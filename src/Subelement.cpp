@@ -1,0 +1,7 @@
+#include "Subelement.h"
+
+#include "utils.h"
+
+void Subelement::shuffle_topics() {
+    ShuffleFirst(topic, topic.size());
+}

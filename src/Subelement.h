@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Topic.h"
+
+#include <string>
+#include <vector>
+
+// One section of a pool, made from a SUBELEMENT heading.
+class Subelement {
+public:
+    void shuffle_topics();
+
+    int question_num = 0;
+    std::string number; // the subelement digit
+    std::string name;   // the title from the heading
+    std::vector<Topic> topic;
+};

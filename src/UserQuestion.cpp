@@ -1,0 +1,29 @@
+#include "UserQuestion.h"
+
+#include <algorithm>
+
+int UserQuestion::total_num = 0;
+int UserQuestion::total_correct = 0;
+int UserQuestion::total_answered = 0;
+// wxDefaultPosition, spelled out so it does not depend on another static.
+wxPoint UserQuestion::window_position(wxDefaultCoord, wxDefaultCoord);
+std::vector<std::string> UserQuestion::worklist;
+
+UserQuestion::UserQuestion(const Question& a_question) : question(a_question) {}
+
+UserQuestion::UserQuestion(const int& a_number, const Question& a_question)
+    : number(a_number), question(a_question) {}
+
+std::vector<std::string>* UserQuestion::GetWorkList() {
+    return &worklist;
+}
+
+void UserQuestion::AddToWorkList(const std::string& item) {
+    worklist.push_back(item);
+}
+
+void UserQuestion::RemoveFromWorkList(const std::string& item) {
+    const auto last = std::find(worklist.rbegin(), worklist.rend(), item);
+    if (last != worklist.rend())
+        worklist.erase(std::next(last).base());
+}

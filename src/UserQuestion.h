@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Question.h"
+
+#include <wx/gdicmn.h>
+
+#include <string>
+#include <vector>
+
+// One question of the running test with what the user did with it. The
+// class also keeps the state of the one test a run conducts: its totals,
+// where the next question window opens, and the needs-work list.
+class UserQuestion {
+public:
+    explicit UserQuestion(const Question& a_question);
+    UserQuestion(const int& a_number, const Question& a_question);
+
+    // The needs-work list itself, not a copy.
+    static std::vector<std::string>* GetWorkList();
+    // Appends the name; a name added twice stands in the list twice.
+    void AddToWorkList(const std::string& item);
+    // Removes the entry nearest the end that equals the name, if any.
+    void RemoveFromWorkList(const std::string& item);
+
+    int number = 0; // position in the test, from 1
+    bool answered = false;
+    bool correct = false;
+    int users_answer = -1; // index of the ticked choice, -1 for none
+    bool add_to_worklist = false;
+    Question question;
+
+    static int total_num;
+    static int total_correct;
+    static int total_answered;
+    static wxPoint window_position;
+
+private:
+    static std::vector<std::string> worklist;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Pool text is narrow UTF-8, as the published pools are; a byte that is not
+// part of a valid UTF-8 sequence is taken as the Latin-1 character of the same
+// value, so older Latin-1 pools still read.
+wxString Str2WStr(const std::string& str);
+// Toolkit text as UTF-8: what Str2WStr made of valid UTF-8 comes back byte for byte.
+std::string WStr2Str(const wxString& str);
+
+// File names go through the toolkit's own file-name conversion, so that a
+// name chosen in a dialog opens the file it names.
+wxString FileName2WStr(const std::string& filename);
+std::string WStr2FileName(const wxString& filename);
+
+// The one shuffle of the program: for i = 1 to n-1, exchange elements i and
+// rand() % (i + 1). Exactly n-1 numbers are drawn, so a seeded run repeats.
+template <typename T> void ShuffleFirst(std::vector<T>& items, std::size_t n) {
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::size_t j = static_cast<std::size_t>(std::rand()) % (i + 1);
+        if (j != i)
+            std::swap(items[i], items[j]);
+    }
+}

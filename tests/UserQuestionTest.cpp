@@ -1,0 +1,56 @@
+#include "UserQuestion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class WorkList : public testing::Test {
+protected:
+    void SetUp() override { UserQuestion::GetWorkList()->clear(); }
+    void TearDown() override { UserQuestion::GetWorkList()->clear(); }
+    UserQuestion record{Question("K1A01")};
+    std::vector<std::string>& list = *UserQuestion::GetWorkList();
+};
+
+} // namespace
+
+TEST(UserQuestion, NewRecords) {
+    Question q("K1A01");
+    q.value = "text";
+    const UserQuestion plain(q);
+    EXPECT_EQ(plain.number, 0);
+    EXPECT_FALSE(plain.answered);
+    EXPECT_FALSE(plain.correct);
+    EXPECT_EQ(plain.users_answer, -1);
+    EXPECT_FALSE(plain.add_to_worklist);
+    EXPECT_EQ(plain.question.value, "text");
+    EXPECT_EQ(UserQuestion(7, q).number, 7);
+}
+
+TEST_F(WorkList, RemoveTakesTheLastEqualEntry) {
+    record.AddToWorkList("A");
+    record.AddToWorkList("B");
+    record.AddToWorkList("A");
+    record.AddToWorkList("C");
+    record.RemoveFromWorkList("A");
+    EXPECT_EQ(list, (std::vector<std::string>{"A", "B", "C"}));
+    record.RemoveFromWorkList("A");
+    EXPECT_EQ(list, (std::vector<std::string>{"B", "C"}));
+}
+
+TEST_F(WorkList, RemovingWhatIsNotThereChangesNothing) {
+    record.RemoveFromWorkList("A");
+    EXPECT_TRUE(list.empty());
+    record.AddToWorkList("A");
+    record.RemoveFromWorkList("a");
+    record.RemoveFromWorkList("A ");
+    EXPECT_EQ(list, std::vector<std::string>{"A"});
+}
+
+TEST_F(WorkList, OneListForAllRecords) {
+    UserQuestion other{Question("K1A02")};
+    record.AddToWorkList("K1A01");
+    other.AddToWorkList("K1A02");
+    EXPECT_EQ(list, (std::vector<std::string>{"K1A01", "K1A02"}));
+    EXPECT_FALSE(record.add_to_worklist); // the caller sets the mark itself
+}
