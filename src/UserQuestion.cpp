@@ -1,6 +1,8 @@
 #include "UserQuestion.h"
 
 #include <algorithm>
+#include <iomanip>
+#include <sstream>
 
 int UserQuestion::total_num = 0;
 int UserQuestion::total_correct = 0;
@@ -26,4 +28,13 @@ void UserQuestion::RemoveFromWorkList(const std::string& item) {
     const auto last = std::find(worklist.rbegin(), worklist.rend(), item);
     if (last != worklist.rend())
         worklist.erase(std::next(last).base());
+}
+
+std::string UserQuestion::ScoreText() {
+    if (total_answered == 0)
+        return "0 %";
+    const double percent = static_cast<double>(total_correct) / total_answered * 100;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << percent << " %";
+    return text.str();
 }

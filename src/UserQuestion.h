@@ -22,6 +22,10 @@ public:
     // Removes the entry nearest the end that equals the name, if any.
     void RemoveFromWorkList(const std::string& item);
 
+    // The score over the answers judged so far: "0 %" before the first,
+    // then the percentage with one decimal, such as "66.7 %".
+    static std::string ScoreText();
+
     int number = 0; // position in the test, from 1
     bool answered = false;
     bool correct = false;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <string>
+
+class Exam;
+
+// Asks how the test is made from the loaded pool: a sample exam, all
+// questions, the questions of one subelement or of a needs-work list file,
+// and whether to shuffle them. OK only closes it with a complete choice.
+class FormatDialog : public wxDialog {
+public:
+    enum Formats { SAMPLE = 0, ALL = 1, TOPIC = 2, WORK_LIST = 3 };
+
+    explicit FormatDialog(Exam* a_exam);
+    ~FormatDialog() override;
+
+    Formats GetFormat() const { return format; }
+    bool Shuffle() const;
+    std::string GetTopic() const { return topic; }
+    std::string GetWorkListFilename() const { return work_list_fn; }
+
+private:
+    void OnSampleRadioButtonClicked(wxCommandEvent& event);
+    void OnAllRadioButtonClicked(wxCommandEvent& event);
+    void OnTopicRadioButtonClicked(wxCommandEvent& event);
+    void OnWorkListRadioButtonClicked(wxCommandEvent& event);
+    void OnTopicSelected(wxCommandEvent& event);
+    void OnWorkListFilenameButtonClicked(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+
+    void SetTopic(bool enable);
+    void SetWorkList(bool enable);
+    void SetShuffle(bool enable);
+
+    wxRadioButton* sample_rb = nullptr;
+    wxRadioButton* all_rb = nullptr;
+    wxRadioButton* topic_rb = nullptr;
+    wxRadioButton* work_list_rb = nullptr;
+    Formats format = SAMPLE;
+    Exam* exam;
+    wxListBox* topic_lb = nullptr;
+    std::string topic;
+    wxStaticText* work_list_fn_st = nullptr;
+    wxTextCtrl* work_list_fn_tc = nullptr;
+    std::string work_list_fn;
+    wxButton* work_list_fn_bn = nullptr;
+    wxCheckBox* shuffle_cb = nullptr;
+};

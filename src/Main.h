@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Exam.h"
+#include "FormatDialog.h"
+#include "UserQuestion.h"
+
+#include <wx/app.h>
+#include <wx/arrstr.h>
+#include <wx/iconbndl.h>
+#include <wx/weakref.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QuestionFrame;
+
+// The application: start-up from the pool choice to the first question, and
+// the state the question and results windows share.
+class Main : public wxApp {
+public:
+    Main();
+    ~Main() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Replaces the question window by the one for the next (true) or the
+    // previous (false) question; after the last question, opens the results.
+    void ViewQuestion(const bool& next);
+
+    const Exam& GetExam() const { return exam; }
+    const std::string& GetDataPath() const { return data_path; }
+    const std::string& GetSeparator() const { return separator; }
+
+protected:
+    // Start-up in its steps, so that each can be driven on its own.
+    void SetPaths(const std::string& exec_dir);
+    bool LoadPool();
+    bool StartTest();
+
+    std::unique_ptr<wxArrayString> ReadExamsFile();
+    void ReadTstFile(const std::string& test_name);
+    std::unique_ptr<std::vector<UserQuestion>> ReadWorkListFile(const std::string& filename,
+                                                                bool shuffle);
+
+    std::unique_ptr<wxIconBundle> icon;
+    Exam exam;
+    std::string separator;
+    std::string exec_path;
+    std::string data_path;
+    std::unique_ptr<std::vector<UserQuestion>> questions;
+    FormatDialog::Formats format = FormatDialog::SAMPLE;
+
+    // Where the test stands: the window on screen and the record it shows.
+    wxWeakRef<QuestionFrame> question_dialog;
+    std::size_t current = 0;
+    bool first_time = true;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "FormatDialog.h"
+#include "UserQuestion.h"
+
+#include <wx/arrstr.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+
+#include <string>
+#include <vector>
+
+// The last window of a test: the final score, the verdict of a sample exam,
+// and the needs-work list, which can be saved for a later test.
+class ResultsFrame : public wxFrame {
+public:
+    ResultsFrame(const std::vector<UserQuestion>& a_questions,
+                 const FormatDialog::Formats& a_format);
+
+    // Writes the names, one per line, to filename. The file is replaced only
+    // once the new one is complete, so a failed save never destroys it.
+    // Returns the system's error text, or an empty string on success.
+    static std::string WriteWorkListFile(const std::string& filename,
+                                         const std::vector<std::string>& names);
+
+private:
+    void GetPercentString();
+    void OnWorkItemSelected(wxCommandEvent& event);
+    void OnSaveList(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+
+    const std::vector<UserQuestion>& questions;
+    const FormatDialog::Formats format;
+    std::string percent_string;
+    std::string passed = "failed";
+    wxListBox* work_lb = nullptr;
+    wxButton* save_list_bu = nullptr;
+    wxButton* done_bu = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "Main.h"
+
+wxIMPLEMENT_APP(Main);
