@@ -6,14 +6,13 @@
 
 #include <wx/app.h>
 #include <wx/arrstr.h>
+#include <wx/frame.h>
 #include <wx/iconbndl.h>
 #include <wx/weakref.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class QuestionFrame;
 
 // The application: start-up from the pool choice to the first question, and
 // the state the question and results windows share.
@@ -53,7 +52,7 @@ protected:
     FormatDialog::Formats format = FormatDialog::SAMPLE;
 
     // Where the test stands: the window on screen and the record it shows.
-    wxWeakRef<QuestionFrame> question_dialog;
+    wxWeakRef<wxFrame> question_dialog;
     std::size_t current = 0;
     bool first_time = true;
 };

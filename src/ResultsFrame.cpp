@@ -131,6 +131,8 @@ void ResultsFrame::OnSaveList(wxCommandEvent&) {
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxString path = dialog.GetPath();
+    if (path.empty())
+        return;
     if (!path.EndsWith(L".txt")) {
         path += L".txt";
         // The dialog asked about the name without ".txt"; ask about this one.

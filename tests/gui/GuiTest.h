@@ -1,0 +1,206 @@
+#pragma once
+
+// What the window tests share: the application object opened up for driving
+// start-up step by step, a data folder laid out like the installed one,
+// simulated clicks, and answers for the modal dialogs the program shows.
+
+#include "FormatDialog.h"
+#include "Main.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/testing.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TestApp : public Main {
+public:
+    bool OnInit() override { return true; }
+
+    using Main::exam;
+    using Main::format;
+    using Main::LoadPool;
+    using Main::questions;
+    using Main::ReadExamsFile;
+    using Main::ReadTstFile;
+    using Main::ReadWorkListFile;
+    using Main::SetPaths;
+    using Main::StartTest;
+
+    // Forgets the pool, the test and where it stood, as a new run would.
+    void Reset();
+    // Puts a test in place without the format dialog.
+    void SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format);
+    const std::string& DataPath() const { return data_path; }
+};
+
+TestApp& App();
+
+// Each window test starts from a fresh run and leaves no window behind.
+class GuiTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A folder like an installed program: bin/ beside share/zorvane.
+class DataDir {
+public:
+    DataDir();
+    std::string BinDir() const { return dir.path() + "/bin"; }
+    std::string ExamsDir() const { return dir.path() + "/share/zorvane/exams"; }
+    std::string ImagesDir() const { return dir.path() + "/share/zorvane/images"; }
+    void WriteCatalogue(const std::string& content) const;
+    std::string WritePool(const std::string& entry, const std::string& content) const;
+    std::string Write(const std::string& name, const std::string& content) const {
+        return dir.Write(name, content);
+    }
+    const std::string& path() const { return dir.path(); }
+
+private:
+    TempDir dir;
+};
+
+// A small pool: three subelements, five topics, eight questions.
+std::string SmallPool();
+
+// Deletes every top-level window and lets the toolkit finish its deferred work.
+void DestroyAllWindows();
+void Flush();
+std::vector<wxTopLevelWindow*> TopWindows();
+
+// Simulated user actions: the control changes as the toolkit would change
+// it, then the event goes to the handlers.
+void Click(wxWindow* button);
+void Toggle(wxCheckBox* box);
+void Select(wxRadioButton* radio);
+void Select(wxListBox* list, int index);
+
+// Runs the dialog's own modal loop; `actions` are what the user does in it.
+// Returns what ShowModal returned, or wxID_ABORT when the actions left it open.
+int RunModal(wxDialog* dialog, std::function<void()> actions);
+// Whether a dialog may run for real instead of being answered by a hook.
+bool RealModalAllowed();
+
+// Controls found by their text or kind below a window.
+template <typename T> std::vector<T*> FindAll(wxWindow* top) {
+    std::vector<T*> found;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+        if (auto* t = dynamic_cast<T*>(w))
+            found.push_back(t);
+        for (wxWindow* child : w->GetChildren())
+            walk(child);
+    };
+    walk(top);
+    return found;
+}
+wxWindow* FindByLabel(wxWindow* top, const wxString& label);
+template <typename T> T* FindFirst(wxWindow* top) {
+    const auto all = FindAll<T>(top);
+    return all.empty() ? nullptr : all.front();
+}
+
+// What a modal dialog showed, kept for the test to check.
+struct Shown {
+    wxString title;
+    wxString message;
+    wxArrayString items;
+    int selection = -2;
+    int times = 0;
+};
+
+// Answers the pool dialog with the entry at index, or cancels it.
+class PoolChoice : public wxExpectModalBase<wxSingleChoiceDialog, PoolChoice> {
+public:
+    PoolChoice(int a_index, int a_result, Shown* a_shown = nullptr)
+        : index(a_index), result(a_result), shown(a_shown) {}
+
+protected:
+    int OnInvoked(wxSingleChoiceDialog* dialog) const override;
+
+private:
+    int index;
+    int result;
+    Shown* shown;
+};
+
+// Answers a message box and keeps its texts.
+class MessageBox : public wxExpectModalBase<wxMessageDialog, MessageBox> {
+public:
+    explicit MessageBox(Shown* a_shown, int a_result = wxID_OK)
+        : shown(a_shown), result(a_result) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override;
+
+private:
+    Shown* shown;
+    int result;
+};
+
+// Answers a file dialog with a path, as if the user had chosen it.
+class FileChoice : public wxExpectModalBase<wxFileDialog, FileChoice> {
+public:
+    explicit FileChoice(const std::string& a_path, int a_result = wxID_OK, Shown* a_shown = nullptr)
+        : path(a_path), result(a_result), shown(a_shown) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override;
+
+private:
+    std::string path;
+    int result;
+    Shown* shown;
+};
+
+// Answers the format dialog: `choose` works its controls, then it ends with result.
+class FormatChoice : public wxExpectModalBase<FormatDialog, FormatChoice> {
+public:
+    FormatChoice(std::function<void(FormatDialog*)> a_choose, int a_result)
+        : choose(std::move(a_choose)), result(a_result) {}
+
+protected:
+    int OnInvoked(FormatDialog* dialog) const override {
+        if (choose)
+            choose(dialog);
+        return result;
+    }
+
+private:
+    std::function<void(FormatDialog*)> choose;
+    int result;
+};
+
+class QuestionFrame;
+
+// The question window on screen; fails the test unless there is exactly one.
+QuestionFrame* CurrentQuestion();
+
+// The parts of a question window, found as a user finds them.
+struct QuestionView {
+    explicit QuestionView(QuestionFrame* a_frame);
+    wxString Title() const;
+    wxString Score() const;
+    wxString Text() const;
+    wxCheckBox* Box(int n) const { return boxes.at(n); }
+    // The answer box whose text is s.
+    wxCheckBox* BoxFor(const std::string& s) const;
+    std::vector<bool> Ticked() const;
+    wxWindow* Button(const wxString& label, int which = 0) const;
+    wxCheckBox* WorkList() const { return worklist; }
+    wxColour RowColour(int n) const { return boxes.at(n)->GetParent()->GetBackgroundColour(); }
+
+    QuestionFrame* frame;
+    std::vector<wxStaticText*> texts;
+    std::vector<wxCheckBox*> boxes;
+    wxCheckBox* worklist = nullptr;
+};

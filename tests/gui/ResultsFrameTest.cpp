@@ -1,0 +1,197 @@
+#include "GuiTest.h"
+
+#include "ResultsFrame.h"
+#include "UserQuestion.h"
+
+#include <wx/button.h>
+#include <wx/statbox.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace {
+
+class Results : public GuiTest {
+protected:
+    ResultsFrame* Open(FormatDialog::Formats format, int correct, int answered,
+                       std::vector<std::string> worklist = {}) {
+        UserQuestion::total_correct = correct;
+        UserQuestion::total_answered = answered;
+        *UserQuestion::GetWorkList() = std::move(worklist);
+        auto* frame = new ResultsFrame(test, format);
+        frame->Show(true);
+        return frame;
+    }
+
+    static wxString ScoreLine(ResultsFrame* frame) {
+        return FindAll<wxStaticText>(frame).at(0)->GetLabel();
+    }
+
+    static std::vector<std::string> Listed(ResultsFrame* frame) {
+        std::vector<std::string> names;
+        if (auto* list = FindFirst<wxListBox>(frame))
+            for (const wxString& name : list->GetStrings())
+                names.push_back(name.utf8_string());
+        return names;
+    }
+
+    // Saves through the window's own button and file dialog.
+    void Save(ResultsFrame* frame, const std::string& chosen) {
+        wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(chosen));
+    }
+
+    std::vector<UserQuestion> test;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(Results, ScoreLines) {
+    struct Case {
+        FormatDialog::Formats format;
+        int correct;
+        int answered;
+        const wchar_t* line;
+    };
+    const Case cases[] = {
+        {FormatDialog::SAMPLE, 26, 35, L"You passed with 74.3 %"},
+        {FormatDialog::SAMPLE, 37, 50, L"You passed with 74.0 %"},
+        {FormatDialog::SAMPLE, 36, 50, L"You failed with 72.0 %"},
+        {FormatDialog::SAMPLE, 0, 0, L"You failed with 0 %"},
+        {FormatDialog::SAMPLE, 35, 35, L"You passed with 100.0 %"},
+        {FormatDialog::ALL, 2, 3, L"Final Score is 66.7 %"},
+        {FormatDialog::TOPIC, 0, 1, L"Final Score is 0.0 %"},
+        {FormatDialog::WORK_LIST, 0, 0, L"Final Score is 0 %"},
+    };
+    for (const Case& c : cases) {
+        ResultsFrame* frame = Open(c.format, c.correct, c.answered);
+        EXPECT_EQ(ScoreLine(frame), c.line);
+        EXPECT_EQ(FindAll<wxStaticText>(frame).at(0)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+        EXPECT_EQ(frame->GetTitle(), L"Zorvane");
+        frame->Destroy();
+        Flush();
+    }
+}
+
+TEST_F(Results, NeedsWorkListIsSortedOnceEach) {
+    ResultsFrame* frame =
+        Open(FormatDialog::ALL, 1, 2, {"K2A01", "K1B01", "K2A01", "K0A01", "K1A02", "K1B01"});
+    EXPECT_EQ(Listed(frame), (std::vector<std::string>{"K0A01", "K1A02", "K1B01", "K2A01"}));
+    EXPECT_TRUE(UserQuestion::GetWorkList()->empty()); // handed over to the window
+    EXPECT_NE(FindFirst<wxStaticBox>(frame), nullptr);
+
+    auto* list = FindFirst<wxListBox>(frame);
+    Select(list, 2);
+    EXPECT_EQ(list->GetSelection(), wxNOT_FOUND); // for reading only
+
+    Click(FindByLabel(frame, L"Done"));
+    Flush();
+    EXPECT_TRUE(TopWindows().empty());
+}
+
+TEST_F(Results, NoListWithoutNeedsWork) {
+    ResultsFrame* frame = Open(FormatDialog::ALL, 3, 3);
+    EXPECT_EQ(FindFirst<wxListBox>(frame), nullptr);
+    EXPECT_EQ(FindByLabel(frame, L"Save Needs Work List"), nullptr);
+    EXPECT_EQ(FindFirst<wxStaticBox>(frame), nullptr);
+    EXPECT_NE(FindByLabel(frame, L"Done"), nullptr);
+}
+
+TEST_F(Results, SavedListReadsBackInOrder) {
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 3, {"K2A01", "K1A01", "K0B02"});
+    Save(frame, dir.path() + "/needs work");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/needs work.txt"), "K0B02\nK1A01\nK2A01\n");
+
+    // Read back as the source of a later test, in the file's order.
+    DataDir data;
+    data.WritePool("Pool", SmallPool());
+    App().SetPaths(data.BinDir());
+    App().ReadTstFile("Pool");
+    const auto test = App().ReadWorkListFile(dir.path() + "/needs work.txt", false);
+    ASSERT_EQ(test->size(), 3u);
+    EXPECT_EQ((*test)[0].question.name, "K0B02");
+    EXPECT_EQ((*test)[1].question.name, "K1A01");
+    EXPECT_EQ((*test)[2].question.name, "K2A01");
+}
+
+TEST_F(Results, TxtEndingIsAddedUnlessPresent) {
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
+    Save(frame, dir.path() + "/plain.txt");
+    Save(frame, dir.path() + "/upper.TXT");
+    Save(frame, dir.path() + "/other.dat");
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/plain.txt"), "K1A01\n");
+    EXPECT_TRUE(FileExists(dir.path() + "/upper.TXT.txt"));
+    EXPECT_TRUE(FileExists(dir.path() + "/other.dat.txt"));
+    EXPECT_FALSE(FileExists(dir.path() + "/upper.TXT"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              3); // no temporary files left behind
+}
+
+TEST_F(Results, AddedEndingAsksBeforeReplacing) {
+    const std::string existing = dir.Write("list.txt", "OLD\n");
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
+    Shown asked;
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
+                  FileChoice(dir.path() + "/list"), MessageBox(&asked, wxID_NO));
+    EXPECT_EQ(ReadWholeFile(existing), "OLD\n");
+    EXPECT_EQ(asked.message,
+              L"A file named \"list.txt\" already exists. Do you want to replace it?");
+
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
+                  FileChoice(dir.path() + "/list"), MessageBox(nullptr, wxID_YES));
+    EXPECT_EQ(ReadWholeFile(existing), "K1A01\n");
+}
+
+TEST_F(Results, CancelledSaveWritesNothing) {
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
+                  FileChoice(dir.path() + "/list.txt", wxID_CANCEL));
+    EXPECT_FALSE(FileExists(dir.path() + "/list.txt"));
+}
+
+TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
+    std::filesystem::create_directory(dir.path() + "/folder.txt");
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
+    Shown error;
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
+                  FileChoice(dir.path() + "/folder.txt"), MessageBox(&error));
+    EXPECT_EQ(error.title, L"Error Saving Needs-Work File");
+    EXPECT_EQ(error.message,
+              wxString::FromUTF8(dir.path() + "/folder.txt: " + std::strerror(EISDIR)));
+    EXPECT_EQ(Listed(frame), std::vector<std::string>{"K1A01"});
+    EXPECT_TRUE(FindByLabel(frame, L"Save Needs Work List")->IsEnabled());
+}
+
+TEST_F(Results, WritingFailuresKeepWhatWasThere) {
+    const std::vector<std::string> names = {"K1A01", "K2A02"};
+    EXPECT_EQ(ResultsFrame::WriteWorkListFile("/dev/full", names), std::strerror(ENOSPC));
+    EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/missing/list.txt", names),
+              std::strerror(ENOENT));
+
+    // A write that fails half way leaves the old list as it was.
+    const std::string existing = dir.Write("list.txt", "OLD\n");
+    rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string error = ResultsFrame::WriteWorkListFile(existing, names);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(error, std::strerror(EFBIG));
+    EXPECT_EQ(ReadWholeFile(existing), "OLD\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // A link keeps pointing at the saved list.
+    std::filesystem::create_symlink(existing, dir.path() + "/link.txt");
+    EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/link.txt", names), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/link.txt"));
+    EXPECT_EQ(ReadWholeFile(existing), "K1A01\nK2A02\n");
+}

@@ -1,0 +1,140 @@
+#include "GuiTest.h"
+
+#include "UserQuestion.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+class StartUp : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        App().SetPaths(data.BinDir());
+    }
+    DataDir data;
+};
+
+const std::string kMessage = "Select which license class question pool to use:";
+
+} // namespace
+
+TEST_F(StartUp, DataFolderIsBesideTheExecutable) {
+    App().SetPaths("/opt/tool/bin");
+    EXPECT_EQ(App().DataPath(), "/opt/tool/bin/../share/zorvane/");
+    EXPECT_EQ(App().GetSeparator(), "/");
+}
+
+TEST_F(StartUp, CataloguePreselectsTheLastEntryAndLoadsTheChosenPool) {
+    data.WriteCatalogue("First\r\n\r\nThird\r\n");
+    data.WritePool("First", SmallPool());
+    Shown shown;
+    bool loaded = false;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK, &shown));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(shown.title, wxString::FromUTF8(kMessage));
+    ASSERT_EQ(shown.items.size(), 3u);
+    EXPECT_EQ(shown.items[0], L"First");
+    EXPECT_EQ(shown.items[1], L"");
+    EXPECT_EQ(shown.items[2], L"Third");
+    EXPECT_EQ(shown.selection, 2);
+    EXPECT_EQ(App().exam.name, "Kestrel");
+    EXPECT_EQ(App().exam.question_num, 8);
+}
+
+TEST_F(StartUp, CancellingThePoolDialogEndsWithoutAMessage) {
+    data.WriteCatalogue("First\n");
+    data.WritePool("First", SmallPool());
+    bool loaded = true;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(-1, wxID_CANCEL));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(App().exam.name.empty());
+}
+
+TEST_F(StartUp, MissingPoolIsReportedWithItsPath) {
+    data.WriteCatalogue("Gone\n");
+    Shown message;
+    bool loaded = true;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK), MessageBox(&message));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(message.title, L"Error Reading Test File");
+    EXPECT_EQ(message.message,
+              wxString::FromUTF8(data.BinDir() +
+                                 "/../share/zorvane/exams/Gone.txt: " + std::strerror(ENOENT)));
+}
+
+TEST_F(StartUp, EmptyCatalogueLoadsNothing) {
+    Shown shown, message;
+    bool loaded = true;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(-1, wxID_OK, &shown), MessageBox(&message));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(shown.items.empty());
+    EXPECT_EQ(message.message, wxString::FromUTF8(data.BinDir() + "/../share/zorvane/exams/.txt: " +
+                                                  std::strerror(ENOENT)));
+}
+
+TEST_F(StartUp, PoolWithoutANameEndsSilently) {
+    data.WriteCatalogue("Nameless\n");
+    data.WritePool("Nameless", "Effective=2030\nPeriod=2030\n\nSUBELEMENT K1 - A - [x]\n");
+    bool loaded = true;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK));
+    EXPECT_FALSE(loaded);
+}
+
+TEST_F(StartUp, NonAsciiEntryShowsAndOpensItsFile) {
+    const std::string entry = "\xC3\x9C"
+                              "bung \xE2\x80\x93 Funk"; // "Übung – Funk"
+    data.WriteCatalogue(entry + "\n");
+    data.WritePool(entry, SmallPool());
+    Shown shown;
+    bool loaded = false;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK, &shown));
+    EXPECT_TRUE(loaded);
+    ASSERT_EQ(shown.items.size(), 1u);
+    EXPECT_EQ(shown.items[0], wxString(L"\u00DCbung \u2013 Funk"));
+}
+
+TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
+    // The whole start-up as the program runs it, on the data that ships with it.
+    Shown shown;
+    bool started = true;
+    wxTEST_DIALOG(started = App().Main::OnInit(), PoolChoice(-1, wxID_OK, &shown),
+                  FormatChoice(nullptr, wxID_CANCEL));
+    EXPECT_FALSE(started);
+    ASSERT_FALSE(shown.items.empty());
+    EXPECT_EQ(shown.items.Last(), L"Sample Radio Basics");
+    EXPECT_EQ(shown.selection, static_cast<int>(shown.items.size()) - 1);
+    EXPECT_EQ(App().exam.name, "Sample Radio Basics");
+    EXPECT_GE(App().exam.question_num, 30);
+    EXPECT_TRUE(TopWindows().empty());
+}
+
+TEST_F(StartUp, WorkListFileReading) {
+    data.WritePool("Pool", SmallPool());
+    App().ReadTstFile("Pool");
+    struct Case {
+        std::string content;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"K1B01\nK1A01\n", {"K1B01", "K1A01"}},
+        {"K1B01\r\nK1A01\r\n", {"K1B01", "K1A01"}},
+        {"K0A01\nK1A01", {"K0A01", "K1A01"}},
+        {"K1A01 \nK1A02\n\nk1b01\nQ9Z99\nK1A02\n", {"K1A02", "K1A02"}},
+        {"", {}},
+        {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE", 20), {}},
+    };
+    for (const Case& c : cases) {
+        const std::string file = data.Write("list.txt", c.content);
+        const auto test = App().ReadWorkListFile(file, false);
+        std::vector<std::string> names;
+        for (const UserQuestion& uq : *test)
+            names.push_back(uq.question.name);
+        EXPECT_EQ(names, c.names) << c.content;
+        for (std::size_t i = 0; i < test->size(); ++i)
+            EXPECT_EQ((*test)[i].number, static_cast<int>(i + 1));
+    }
+    EXPECT_TRUE(App().ReadWorkListFile(data.path() + "/missing.txt", true)->empty());
+    EXPECT_TRUE(App().ReadWorkListFile(data.path(), true)->empty());
+}
