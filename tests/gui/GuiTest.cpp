@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "IconResource.h"
 #include "QuestionFrame.h"
 #include "UserQuestion.h"
 
@@ -12,6 +13,11 @@
 
 TestApp& App() {
     return static_cast<TestApp&>(*wxTheApp);
+}
+
+bool TestApp::OnInit() {
+    icon = IconResource::Load("zorvane_icon");
+    return true;
 }
 
 void TestApp::Reset() {
@@ -166,6 +172,7 @@ int PoolChoice::OnInvoked(wxSingleChoiceDialog* dialog) const {
     if (shown) {
         ++shown->times;
         shown->title = dialog->GetTitle();
+        shown->icons = dialog->GetIcons().GetIconCount();
         if (wxListBox* list = FindFirst<wxListBox>(dialog)) {
             shown->items = list->GetStrings();
             shown->selection = list->GetSelection();

@@ -24,7 +24,8 @@
 
 class TestApp : public Main {
 public:
-    bool OnInit() override { return true; }
+    // Only the icon: each test drives the rest of start-up itself.
+    bool OnInit() override;
 
     using Main::exam;
     using Main::format;
@@ -41,6 +42,7 @@ public:
     // Puts a test in place without the format dialog.
     void SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format);
     const std::string& DataPath() const { return data_path; }
+    const wxIconBundle* Icon() const { return icon.get(); }
 };
 
 TestApp& App();
@@ -116,6 +118,7 @@ struct Shown {
     wxArrayString items;
     int selection = -2;
     int times = 0;
+    std::size_t icons = 0;
 };
 
 // Answers the pool dialog with the entry at index, or cancels it.

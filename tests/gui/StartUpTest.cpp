@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "IconResource.h"
 #include "UserQuestion.h"
 
 #include <cerrno>
@@ -105,6 +106,7 @@ TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
     ASSERT_FALSE(shown.items.empty());
     EXPECT_EQ(shown.items.Last(), L"Sample Radio Basics");
     EXPECT_EQ(shown.selection, static_cast<int>(shown.items.size()) - 1);
+    EXPECT_GE(shown.icons, 5u);
     EXPECT_EQ(App().exam.name, "Sample Radio Basics");
     EXPECT_GE(App().exam.question_num, 30);
     EXPECT_TRUE(TopWindows().empty());
@@ -137,4 +139,22 @@ TEST_F(StartUp, WorkListFileReading) {
     }
     EXPECT_TRUE(App().ReadWorkListFile(data.path() + "/missing.txt", true)->empty());
     EXPECT_TRUE(App().ReadWorkListFile(data.path(), true)->empty());
+}
+
+TEST_F(StartUp, IconComesInSeveralSizesAndMarksEveryWindow) {
+    const auto icon = IconResource::Load("zorvane_icon");
+    ASSERT_GE(icon->GetIconCount(), 5u);
+    EXPECT_TRUE(icon->GetIcon(wxSize(16, 16)).IsOk());
+    EXPECT_EQ(icon->GetIcon(wxSize(256, 256)).GetWidth(), 256);
+    EXPECT_TRUE(IconResource::Load("no_such_icon")->IsEmpty());
+
+    data.WritePool("Pool", SmallPool());
+    App().ReadTstFile("Pool");
+    App().SetTest(*App().exam.GetQuestionsFromList({"K1A01"}, false), FormatDialog::ALL);
+    App().ViewQuestion(false);
+    App().ViewQuestion(true);
+    Flush();
+    const auto windows = TopWindows();
+    ASSERT_EQ(windows.size(), 1u); // the results window
+    EXPECT_EQ(windows[0]->GetIcons().GetIconCount(), App().Icon()->GetIconCount());
 }
