@@ -1,0 +1,231 @@
+#include "ImportCommand.h"
+
+#include "CheckReport.h"
+#include "FigureImages.h"
+#include "PoolDocument.h"
+#include "PoolTextParser.h"
+#include "PoolWriter.h"
+#include "PublishedPool.h"
+
+#include <wx/string.h>
+
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+
+// A wrong command line, as opposed to a failed import.
+class UsageError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+const char* const kUsage =
+    "Usage: zorvane-import [--data-dir DIR] [--name NAME] [--effective DATE] [--period YEAR] FILE\n"
+    "       zorvane-import --check [--data-dir DIR] [--period YEAR] FILE\n"
+    "\n"
+    "Imports an official question pool publication, a Word .docx file or plain\n"
+    "text saved from it, so that Zorvane can open it: writes the pool to\n"
+    "DIR/exams/NAME.txt, adds NAME to the catalogue DIR/exams/exams and writes\n"
+    "its figures to DIR/images/YEAR-FIGURE.png.\n"
+    "\n"
+    "  --data-dir DIR    the data folder (default: %s)\n"
+    "  --name NAME       the pool's name in the program; it must begin with the\n"
+    "                    pool letter (default: the class the document names)\n"
+    "  --effective DATE  the date the pool takes effect (default: as the document\n"
+    "                    says, written YYYY-MM-DD)\n"
+    "  --period YEAR     the first year of the pool's period, which names the\n"
+    "                    figure files (default: as the document says)\n"
+    "  --check           write nothing; report the subelements, groups, questions\n"
+    "                    and figures found, and what was left out\n"
+    "  -h, --help        show this help\n";
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool IsOneLine(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+// The name becomes a file name in exams/ and a line of the catalogue.
+void CheckName(const std::string& name) {
+    if (name.empty())
+        throw UsageError("the pool name is empty");
+    if (name.find('/') != std::string::npos)
+        throw UsageError("the pool name \"" + name + "\" must not contain \"/\"");
+    if (name[0] == '.')
+        throw UsageError("the pool name \"" + name + "\" must not begin with \".\"");
+    if (!IsOneLine(name) || wxString::FromUTF8(name.data(), name.size()).empty())
+        throw UsageError("the pool name must be one line of UTF-8 text");
+}
+
+// "1 figure", "3 figures"
+std::string Count(std::size_t count, const std::string& thing) {
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+} // namespace
+
+ImportCommand::ImportCommand(const std::string& default_data_dir) : data_dir(default_data_dir) {}
+
+int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string default_data_dir = data_dir;
+    try {
+        ParseArguments(args);
+    } catch (const UsageError& error) {
+        err << "zorvane-import: " << error.what() << " (see zorvane-import --help)\n";
+        return 2;
+    }
+    if (help) {
+        std::string usage = kUsage;
+        usage.replace(usage.find("%s"), 2, default_data_dir);
+        out << usage;
+        return 0;
+    }
+
+    try {
+        PoolDocument document;
+        PublishedPool pool;
+        try {
+            document = PoolDocument::Load(file);
+            pool = PoolTextParser().ParsePool(document.lines);
+        } catch (const std::runtime_error& error) {
+            throw std::runtime_error(file + ": " + error.what());
+        }
+        const FigureImages figures(document, pool);
+        if (check)
+            CheckPool(pool, figures, out);
+        else
+            ImportPool(pool, figures, out, err);
+    } catch (const UsageError& error) {
+        err << "zorvane-import: " << error.what() << '\n';
+        return 2;
+    } catch (const std::exception& error) {
+        err << "zorvane-import: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+void ImportCommand::ParseArguments(const std::vector<std::string>& args) {
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (options_ended || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (!file.empty())
+                throw UsageError("only one FILE can be imported at a time");
+            file = arg;
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            help = true;
+            continue;
+        }
+        if (arg == "--check") {
+            check = true;
+            continue;
+        }
+        // --option VALUE or --option=VALUE
+        const std::size_t equals = arg.find('=');
+        const std::string option = arg.substr(0, equals);
+        std::string* value = option == "--data-dir"    ? &data_dir
+                             : option == "--name"      ? &name
+                             : option == "--effective" ? &effective
+                             : option == "--period"    ? &period
+                                                       : nullptr;
+        if (!value)
+            throw UsageError("unknown option " + option);
+        if (equals != std::string::npos)
+            *value = arg.substr(equals + 1);
+        else if (i + 1 < args.size())
+            *value = args[++i];
+        else
+            throw UsageError(option + " needs a value");
+        if (value == &name)
+            CheckName(name);
+        if (value == &data_dir && data_dir.empty())
+            throw UsageError("the data folder is empty");
+        if (value == &effective && (effective.empty() || !IsOneLine(effective)))
+            throw UsageError("the effective date must be one line of text");
+        if (value == &period &&
+            (period.size() != 4 || period.find_first_not_of("0123456789") != std::string::npos))
+            throw UsageError("the period must be a year of four digits");
+    }
+    if (!help && file.empty())
+        throw UsageError("no FILE to import");
+}
+
+std::string ImportCommand::ExistingImage(const std::string& year, const std::string& figure) const {
+    const std::string path = PoolWriter(data_dir).ImagePath(year, figure);
+    return !year.empty() && Exists(path) ? path : std::string();
+}
+
+void ImportCommand::CheckPool(const PublishedPool& pool, const FigureImages& figures,
+                              std::ostream& out) const {
+    const std::string year = period.empty() ? pool.period : period;
+    CheckReport report(pool);
+    for (const std::string& figure : pool.Figures()) {
+        if (figures.Has(figure))
+            report.SetImage(figure, "image in the document");
+        else if (!ExistingImage(year, figure).empty())
+            report.SetImage(figure, "image already installed: " + ExistingImage(year, figure));
+    }
+    for (const std::string& problem : figures.Problems())
+        report.AddProblem(problem);
+    out << file << '\n' << report.FormatReport();
+}
+
+void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& figures,
+                               std::ostream& out, std::ostream& err) const {
+    PoolWriter::Header header;
+    header.name = name.empty() ? pool.class_name : name;
+    header.effective = effective.empty() ? pool.effective : effective;
+    header.year = period.empty() ? pool.period : period;
+    if (header.name.empty())
+        throw UsageError(file + ": the document does not name its class; give --name");
+    if (header.effective.empty())
+        throw UsageError(file +
+                         ": the document does not give its effective date; give --effective");
+    if (header.year.empty())
+        throw UsageError(file + ": the document does not give its period; give --period");
+    CheckName(header.name);
+    // The program takes the pool letter from the name's first character.
+    if (header.name[0] != pool.letter)
+        throw UsageError("the pool name \"" + header.name + "\" must begin with the pool letter " +
+                         std::string(1, pool.letter));
+
+    PoolWriter writer(data_dir);
+    writer.WritePool(pool, header, figures);
+
+    for (const PublishedPool::Subelement& sub : pool.subelement) {
+        for (const std::string& id : sub.no_answer)
+            err << "zorvane-import: warning: " << id << " names no correct letter; left out\n";
+        for (const std::string& id : sub.incomplete)
+            err << "zorvane-import: warning: " << id << " lacks its text or a choice; left out\n";
+    }
+    for (const std::string& problem : figures.Problems())
+        err << "zorvane-import: warning: " << problem << '\n';
+    const std::vector<std::string> figure_names = pool.Figures();
+    for (const std::string& figure : figure_names)
+        if (!figures.Has(figure) && ExistingImage(header.year, figure).empty())
+            err << "zorvane-import: warning: figure " << figure
+                << " has no image: the document holds none, and there is no "
+                << writer.ImagePath(header.year, figure) << '\n';
+
+    out << "Imported " << header.name << " (pool letter " << pool.letter << ", period "
+        << header.year << ", effective " << header.effective
+        << "): " << Count(pool.subelement.size(), "subelement") << ", "
+        << Count(static_cast<std::size_t>(pool.GroupCount()), "group") << ", "
+        << Count(static_cast<std::size_t>(pool.QuestionCount()), "question") << ", "
+        << Count(figure_names.size(), "figure") << "\ninto " << writer.PoolPath(header.name)
+        << '\n';
+}

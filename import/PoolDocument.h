@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The text of a published pool, one paragraph a line in UTF-8, with the
+// pictures the document embeds. Comes from a Word .docx file or from plain
+// text saved from one.
+class PoolDocument {
+public:
+    struct Picture {
+        std::size_t line = 0;    // index of the line the picture stands in
+        std::string description; // its alternative text, which may name the figure
+        std::string name;        // its file inside the document, for messages
+        std::string data;        // the image file as stored
+    };
+
+    // Reads a .docx or text file; throws std::runtime_error with a one-line
+    // message for files that are neither, or cannot be read.
+    static PoolDocument Load(const std::string& path);
+    // Decodes text in UTF-8 (with or without a byte order mark), UTF-16 with a
+    // byte order mark, or Windows-1252, the encodings Word saves plain text in.
+    static PoolDocument FromText(const std::string& bytes);
+
+    std::vector<std::string> lines;
+    std::vector<Picture> pictures;
+};

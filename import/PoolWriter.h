@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FigureImages.h"
+#include "PublishedPool.h"
+
+#include <string>
+
+// Installs a pool in a data folder the way the program finds it: the pool
+// file in exams/, its figures in images/ as YEAR-FIGURE.png, and its name in
+// the catalogue exams/exams. Everything is written at once or not at all,
+// and the catalogue last, so the program never lists a pool that is not there.
+class PoolWriter {
+public:
+    struct Header {
+        std::string name;      // the catalogue entry and file name
+        std::string effective; // the date the pool takes effect
+        std::string year;      // names the figure files
+    };
+
+    explicit PoolWriter(const std::string& data_dir);
+
+    // Throws std::runtime_error with a one-line message; nothing is left written then.
+    void WritePool(const PublishedPool& pool, const Header& header, const FigureImages& figures);
+
+    // The pool in the program's pool file format.
+    static std::string FormatPool(const PublishedPool& pool, const Header& header);
+
+    std::string PoolPath(const std::string& name) const;
+    std::string ImagePath(const std::string& year, const std::string& figure) const;
+    std::string CataloguePath() const;
+
+private:
+    std::string data_dir;
+};

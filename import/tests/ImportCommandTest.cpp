@@ -1,0 +1,201 @@
+#include "ImportCommand.h"
+#include "TestDocx.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result Import(const std::vector<std::string>& args,
+              const std::string& default_dir = "/nonexistent") {
+    std::ostringstream out, err;
+    const int status = ImportCommand(default_dir).Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A small publication as Word saves it: a title page, then the pool with
+// two figures, the first named by its picture's alternative text.
+std::string KestrelDocx() {
+    TestDocx docx;
+    docx.Paragraphs({
+        "2030-2034 Kestrel Class",
+        "Effective 7/01/2030 \xE2\x80\x93 6/30/2034",
+        "SUBELEMENT K1 \xE2\x80\x93 STATION LORE [2 Exam Questions \xE2\x80\x93 2 Groups]  3 "
+        "Questions",
+        "SUBELEMENT K1 \xE2\x80\x93 STATION LORE \xE2\x80\x93 [2 Exam Questions \xE2\x80\x93 2 "
+        "Groups]",
+        "K1A \xE2\x80\x93 Station habits",
+        "K1A01 (B)",
+        "What does figure K-1 show?",
+        "A. A square",
+        "B. A circle",
+        "C. A triangle",
+        "D. A line",
+        "~~",
+        "K1A02  Question Deleted (section not renumbered)",
+        "~~",
+        "K1B01 (D)",
+        "Which part of figure K1-2 is on top?",
+        "A. The left",
+        "B. The right",
+        "C. The top",
+        "D. All these choices are correct",
+        "~~",
+        "~~~end of question pool text~~~",
+        "NOTE: The graphics are included on the following pages.",
+    });
+    docx.Picture(TestDocx::Image("jpeg", 8, 6, 200), "jpeg");
+    docx.Picture(TestDocx::Image("png", 4, 4, 100), "png", "Figure K-1");
+    return docx.Bytes();
+}
+
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+bool OneLine(const std::string& text) {
+    return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+} // namespace
+
+TEST(ImportCommand, ImportsADocument) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+
+    const Result result = Import({file}, data);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("Imported Kestrel"), std::string::npos) << result.out;
+    EXPECT_EQ(FilesBelow(data),
+              (std::vector<std::string>{"exams", "exams/Kestrel.txt", "exams/exams", "images",
+                                        "images/2030-K1-2.png", "images/2030-K1.png"}));
+    const std::string pool = ReadWholeFile(data + "/exams/Kestrel.txt");
+    EXPECT_TRUE(StartsWith(pool, "Effective=2030-07-01\nPeriod=2030\nName=Kestrel\n\n")) << pool;
+    // The picture named K1 is K1; the JPEG left over became K1-2 and a PNG.
+    EXPECT_EQ(ReadWholeFile(data + "/images/2030-K1.png"), TestDocx::Image("png", 4, 4, 100));
+    EXPECT_TRUE(StartsWith(ReadWholeFile(data + "/images/2030-K1-2.png"), "\x89PNG"));
+
+    // Options give what the document says otherwise.
+    const Result renamed = Import({"--data-dir", data, "--name=Kestrel 2030", "--effective",
+                                   "2030-08-01", "--period", "2031", file});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel\nKestrel 2030\n");
+    EXPECT_TRUE(StartsWith(ReadWholeFile(data + "/exams/Kestrel 2030.txt"),
+                           "Effective=2030-08-01\nPeriod=2031\nName=Kestrel 2030\n\n"));
+    EXPECT_TRUE(FileExists(data + "/images/2031-K1.png"));
+}
+
+TEST(ImportCommand, CheckReportsAndWritesNothing) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const Result result = Import({"--check", "--data-dir", dir.path(), file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"kestrel.docx"}));
+    for (const char* expected :
+         {"Pool letter K, class Kestrel, period 2030, effective 2030-07-01", "K1 STATION LORE",
+          "2 of 2", "2 of 3 *", "Withdrawn questions, left out: K1A02",
+          "Questions without a correct letter, left out: none", "K1    K1A01", "K1-2  K1B01",
+          "image in the document"})
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected << "\n" << result.out;
+
+    // Text holds no pictures.
+    const std::string text = dir.Write("kestrel.txt", "SUBELEMENT K1 - LORE [1 Group]\n"
+                                                      "K1A01 (A)\nSee figure K-1.\nA. a\nB. b\n"
+                                                      "C. c\nD. d\n~~\n");
+    const Result plain = Import({"--check", text});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("K1    K1A01"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("NO IMAGE"), std::string::npos) << plain.out;
+}
+
+// Wrong command lines: a one-line message, exit status 2, nothing written.
+TEST(ImportCommand, WrongCommandLines) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--data-dir", data},
+        {"--frobnicate", file},
+        {file, file},
+        {"--name"},
+        {"--name", "", file},
+        {"--name", "K/../../etc", file},
+        {"--name", "../Kestrel", file},
+        {"--name", ".Kestrel", file},
+        {"--name", "Kestrel\nGeneral", file},
+        {"--name", "Falcon", file}, // not the pool letter
+        {"--period", "20x0", file},
+        {"--effective", "", file},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::vector<std::string> with_data = args;
+        with_data.insert(with_data.begin(), {"--data-dir", data});
+        const Result result = Import(with_data);
+        EXPECT_EQ(result.status, 2) << testing::PrintToString(args);
+        EXPECT_TRUE(OneLine(result.err)) << result.err;
+        EXPECT_TRUE(StartsWith(result.err, "zorvane-import: ")) << result.err;
+    }
+    EXPECT_TRUE(FilesBelow(data).empty());
+
+    const Result help = Import({"--help"}, "/opt/zorvane/bin/../share/zorvane");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: zorvane-import"), std::string::npos);
+    EXPECT_NE(help.out.find("(default: /opt/zorvane/bin/../share/zorvane)"), std::string::npos);
+}
+
+// Files that are no pool, and a data folder that cannot take one: a one-line
+// message, exit status 1, nothing written.
+TEST(ImportCommand, BadInputAndUnwritableFolder) {
+    TempDir dir;
+    const std::string good = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string damaged = dir.Write("damaged.docx", KestrelDocx().substr(0, 3000));
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    const std::vector<std::string> files = {
+        dir.Write("pool.pdf", "%PDF-1.7\n"),
+        dir.Write("notes.txt", "Meeting notes\nNothing to see\n"),
+        dir.Write("picture.png", TestDocx::Image("png", 2, 2, 0)),
+        damaged,
+        dir.path() + "/missing.docx",
+        data,
+    };
+    for (const std::string& file : files) {
+        const Result result = Import({"--data-dir", data, file});
+        EXPECT_EQ(result.status, 1) << file;
+        EXPECT_TRUE(OneLine(result.err)) << result.err;
+        EXPECT_TRUE(StartsWith(result.err, "zorvane-import: " + file)) << result.err;
+        EXPECT_EQ(Import({"--check", file}).status, 1) << file;
+    }
+    EXPECT_TRUE(FilesBelow(data).empty());
+
+    // The pools folder is a file.
+    dir.Write("data/exams", "");
+    const Result blocked = Import({"--data-dir", data, good});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_TRUE(OneLine(blocked.err)) << blocked.err;
+    EXPECT_EQ(FilesBelow(data), (std::vector<std::string>{"exams"}));
+    EXPECT_EQ(Import({"--data-dir", dir.path() + "/missing", good}).status, 1);
+}

@@ -1,0 +1,121 @@
+#include "TestDocx.h"
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+namespace {
+
+std::string Escape(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+const char* const kNamespaces =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+
+} // namespace
+
+TestDocx& TestDocx::Paragraph(const std::string& text) {
+    return Xml("<w:p><w:r><w:t xml:space=\"preserve\">" + Escape(text) + "</w:t></w:r></w:p>");
+}
+
+TestDocx& TestDocx::Paragraphs(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        Paragraph(line);
+    return *this;
+}
+
+TestDocx& TestDocx::Xml(const std::string& xml) {
+    body += xml;
+    return *this;
+}
+
+TestDocx& TestDocx::Picture(const std::string& image, const std::string& extension,
+                            const std::string& description) {
+    const std::string number = std::to_string(media.size() + 1);
+    media.emplace_back("media/image" + number + "." + extension, image);
+    return Xml("<w:p><w:r><w:drawing><wp:inline><wp:docPr id=\"" + number + "\" name=\"Picture " +
+               number + "\" descr=\"" + Escape(description) +
+               "\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImage" +
+               number +
+               "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"
+               "</w:drawing></w:r></w:p>");
+}
+
+std::string TestDocx::Bytes() const {
+    std::string relationships;
+    for (std::size_t i = 0; i < media.size(); ++i)
+        relationships += "<Relationship Id=\"rIdImage" + std::to_string(i + 1) +
+                         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                         "relationships/image\" Target=\"" +
+                         media[i].first + "\"/>";
+    const std::string rels_head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::vector<std::pair<std::string, std::string>> parts = {
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"_rels/.rels",
+         rels_head +
+             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+             "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+        {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                              "<w:document " +
+                                  std::string(kNamespaces) + "><w:body>" + body +
+                                  "<w:sectPr/></w:body></w:document>"},
+        {"word/_rels/document.xml.rels", rels_head + relationships + "</Relationships>"},
+    };
+    for (const auto& image : media)
+        parts.emplace_back("word/" + image.first, image.second);
+    return MakeZip(parts);
+}
+
+std::string TestDocx::Image(const char* type, int width, int height, unsigned char red) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), red, 40, 200);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, std::string(type) == "png" ? wxBITMAP_TYPE_PNG : wxBITMAP_TYPE_JPEG);
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& parts) {
+    wxMemoryOutputStream memory;
+    {
+        // Stored, not compressed, so that tests can find and damage the parts.
+        wxZipOutputStream zip(memory, 0);
+        for (const auto& part : parts) {
+            zip.PutNextEntry(wxString::FromUTF8(part.first));
+            zip.Write(part.second.data(), part.second.size());
+        }
+        zip.Close();
+    }
+    std::string bytes(memory.GetSize(), '\0');
+    memory.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
