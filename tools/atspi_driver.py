@@ -47,6 +47,10 @@ def find(root, role, name=None, nth=0, wait=5.0):
 
 
 def windows(app):
+    # Asked afresh each time: a modal dialog may have opened since.
+    for fresh in pyatspi.Registry.getDesktop(0):
+        if fresh is not None and fresh.name == app.name:
+            app = fresh
     return [app.getChildAtIndex(i) for i in range(app.childCount)]
 
 
@@ -64,6 +68,33 @@ def window(app, name, wait=5.0):
 def press(node, settle=0.5):
     """Clicks a button, check box or radio button."""
     node.queryAction().doAction(0)
+    time.sleep(settle)
+
+
+def click(node, settle=0.8):
+    """Clicks with the mouse. Use it for buttons that open a modal dialog: the
+    toolkit answers no accessibility request while that dialog is up inside
+    an accessibility action."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "click", "1"], check=True)
+    time.sleep(settle)
+
+
+def choose_file(chooser, path, settle=0.8):
+    """Answers a file dialog with a path, as a user who types it in does."""
+    box = chooser.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    # Without a window manager the keys go to the window under the pointer.
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2)], check=True)
+    time.sleep(0.2)
+    subprocess.run(["xdotool", "type", "/"], check=True)  # opens the location field
+    time.sleep(0.5)
+    field = [t for t in find_all(chooser, "text") if t.getState().contains(pyatspi.STATE_FOCUSED)]
+    field = field[0] if field else find(chooser, "text")
+    field.queryEditableText().setTextContents(path)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "key", "Return"], check=True)
     time.sleep(settle)
 
 
