@@ -20,8 +20,9 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The least any reader of the file must do.
-std::size_t GetlineOnly(const std::string& path) {
+// The least any reader of the file must do. Kept out of line, so that
+// callgrind can count it apart (count-instructions.py).
+[[gnu::noinline]] std::size_t GetlineOnly(const std::string& path) {
     std::ifstream in(path);
     std::string line;
     std::size_t total = 0;

@@ -103,6 +103,14 @@ void PressNext(wxFrame* window) {
     next->HandleWindowEvent(event);
 }
 
+// One timed step. Kept out of line, so that callgrind can count it apart
+// (count-instructions.py).
+[[gnu::noinline]] void Step(wxEventLoopBase& loop) {
+    PressNext(App().Window());
+    WatchPaint(App().Window());
+    HandlePendingEvents(loop);
+}
+
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long size = 0;
@@ -137,7 +145,8 @@ void DestroyAllWindows() {
 // One repetition steps through the whole test. The reported time is the sum
 // of the steps; the counters give the median step, the slowest, and how much
 // the memory grew from the first question to the last.
-void StepThroughPool(benchmark::State& state, const std::string& pool_path) {
+void StepThroughPool(benchmark::State& state, const std::string& pool_path,
+                     std::size_t most_steps) {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
     for (auto _ : state) {
@@ -152,12 +161,11 @@ void StepThroughPool(benchmark::State& state, const std::string& pool_path) {
         std::vector<double> steps;
         std::vector<double> to_paint;
         int unpainted = 0;
-        for (std::size_t shown = 1; shown < App().TestSize(); ++shown) {
+        const std::size_t last = std::min(App().TestSize(), most_steps + 1);
+        for (std::size_t shown = 1; shown < last; ++shown) {
             const Clock::time_point start = Clock::now();
-            PressNext(App().Window());
+            Step(loop);
             wxFrame* window = App().Window();
-            WatchPaint(window);
-            HandlePendingEvents(loop);
             const Clock::time_point end = Clock::now();
             if (!WaitForPaint(loop, window))
                 ++unpainted;
@@ -201,10 +209,27 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// --steps=N stops after N steps instead of the whole pool, for profiling.
+std::size_t TakeStepsOption(int& argc, char** argv) {
+    std::size_t steps = static_cast<std::size_t>(-1);
+    const std::string option = "--steps=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind(option, 0) != 0)
+            continue;
+        steps = std::stoul(argv[i] + option.size());
+        for (int j = i; j < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    return steps;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    const std::size_t most_steps = TakeStepsOption(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
@@ -222,7 +247,8 @@ int main(int argc, char** argv) {
     {
         const PoolFiles pools;
         benchmark::AddCustomContext("largest_pool", pools.LargestSource());
-        benchmark::RegisterBenchmark("StepThroughPool", StepThroughPool, pools.Largest())
+        benchmark::RegisterBenchmark("StepThroughPool", StepThroughPool, pools.Largest(),
+                                     most_steps)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
