@@ -161,8 +161,8 @@ void StepThroughPool(benchmark::State& state, const std::string& pool_path,
         std::vector<double> steps;
         std::vector<double> to_paint;
         int unpainted = 0;
-        const std::size_t last = std::min(App().TestSize(), most_steps + 1);
-        for (std::size_t shown = 1; shown < last; ++shown) {
+        const std::size_t steps_wanted = std::min(App().TestSize() - 1, most_steps);
+        for (std::size_t shown = 1; shown <= steps_wanted; ++shown) {
             const Clock::time_point start = Clock::now();
             Step(loop);
             wxFrame* window = App().Window();
@@ -171,6 +171,10 @@ void StepThroughPool(benchmark::State& state, const std::string& pool_path,
                 ++unpainted;
             steps.push_back(std::chrono::duration<double>(end - start).count());
             to_paint.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        if (steps.empty()) {
+            state.SkipWithError("the test has a single question: nothing to step through");
+            break;
         }
         const double resident_last = ResidentMegabytes();
         const double heap_last = HeapMegabytes();
