@@ -2,12 +2,33 @@
 
 #include "utils.h"
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
 // Appends a record for the question and counts it in the test's total.
 void AddToTest(Exam::TestList& questions, const Question& question) {
     questions.emplace_back(question);
     ++UserQuestion::total_num;
+}
+
+// Tests are sized before they are filled: grown one record at a time, a
+// test of the whole pool was reallocated ten times, each time moving every
+// record made so far.
+std::size_t CountQuestions(const Subelement& sub) {
+    std::size_t count = 0;
+    for (const Topic& top : sub.topic)
+        count += top.question.size();
+    return count;
+}
+
+std::size_t CountQuestions(const std::vector<Subelement>& subelements) {
+    std::size_t count = 0;
+    for (const Subelement& sub : subelements)
+        count += CountQuestions(sub);
+    return count;
 }
 
 // Every test ends the same way: mixed if asked for, then numbered from 1 in
@@ -22,6 +43,22 @@ std::unique_ptr<Exam::TestList> FinishTest(std::unique_ptr<Exam::TestList> quest
     return questions;
 }
 
+// The pool's questions by name, held by address: the index is made for every
+// needs-work list, and copying every question of the pool into a sorted set
+// took most of the time. A name still finds only the same name, as it did
+// in the set ordered by Question::operator<.
+using QuestionIndex = std::unordered_map<std::string_view, const Question*>;
+
+QuestionIndex IndexQuestions(const Exam& exam) {
+    QuestionIndex index;
+    index.reserve(CountQuestions(exam.subelement));
+    for (const Subelement& sub : exam.subelement)
+        for (const Topic& top : sub.topic)
+            for (const Question& q : top.question)
+                index.emplace(q.name, &q); // keeps the first of equal names
+    return index;
+}
+
 } // namespace
 
 void Exam::shuffle_subelements() {
@@ -30,6 +67,10 @@ void Exam::shuffle_subelements() {
 
 std::unique_ptr<Exam::TestList> Exam::GetSampleTest(bool shuffle) {
     auto questions = std::make_unique<TestList>();
+    std::size_t topics = 0;
+    for (const Subelement& sub : subelement)
+        topics += sub.topic.size();
+    questions->reserve(topics);
     for (Subelement& sub : subelement) {
         for (Topic& top : sub.topic) {
             top.shuffle_questions();
@@ -42,6 +83,7 @@ std::unique_ptr<Exam::TestList> Exam::GetSampleTest(bool shuffle) {
 
 std::unique_ptr<Exam::TestList> Exam::GetAllQuestions(bool shuffle) const {
     auto questions = std::make_unique<TestList>();
+    questions->reserve(CountQuestions(subelement));
     for (const Subelement& sub : subelement)
         for (const Topic& top : sub.topic)
             for (const Question& q : top.question)
@@ -55,6 +97,7 @@ std::unique_ptr<Exam::TestList> Exam::GetSubelementQuestions(const std::string& 
     for (const Subelement& sub : subelement) {
         if (sub.name != subelement_name)
             continue;
+        questions->reserve(CountQuestions(sub));
         for (const Topic& top : sub.topic)
             for (const Question& q : top.question)
                 AddToTest(*questions, q);
@@ -66,11 +109,14 @@ std::unique_ptr<Exam::TestList> Exam::GetSubelementQuestions(const std::string& 
 std::unique_ptr<Exam::TestList>
 Exam::GetQuestionsFromList(const std::vector<std::string>& question_list, bool shuffle) const {
     auto questions = std::make_unique<TestList>();
-    const auto all_questions = GetAllQuestionsAsSet();
+    const QuestionIndex all_questions = IndexQuestions(*this);
+    // Room for the list, but no more than the pool holds: a long list of
+    // unknown names has nothing to reserve for.
+    questions->reserve(std::min(question_list.size(), all_questions.size()));
     for (const std::string& entry : question_list) {
-        const auto found = all_questions->find(Question(entry));
-        if (found != all_questions->end())
-            AddToTest(*questions, *found);
+        const auto found = all_questions.find(entry);
+        if (found != all_questions.end())
+            AddToTest(*questions, *found->second);
     }
     return FinishTest(std::move(questions), shuffle);
 }
@@ -80,13 +126,4 @@ std::unique_ptr<std::vector<std::string>> Exam::GetSubelementList() const {
     for (const Subelement& sub : subelement)
         names->push_back(sub.name);
     return names;
-}
-
-std::unique_ptr<std::set<Question>> Exam::GetAllQuestionsAsSet() const {
-    auto all = std::make_unique<std::set<Question>>();
-    for (const Subelement& sub : subelement)
-        for (const Topic& top : sub.topic)
-            for (const Question& q : top.question)
-                all->insert(q); // keeps the first of equal names
-    return all;
 }

@@ -5,7 +5,6 @@
 #include "UserQuestion.h"
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,4 @@ public:
     std::string date;
     std::string year; // names the figure image files
     std::vector<Subelement> subelement;
-
-private:
-    std::unique_ptr<std::set<Question>> GetAllQuestionsAsSet() const;
 };

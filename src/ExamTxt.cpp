@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,17 +19,22 @@ bool ReadLine(std::istream& infile, std::string& line) {
     return true;
 }
 
-bool StartsWith(const std::string& str, const char* prefix) {
-    return str.compare(0, std::strlen(prefix), prefix) == 0;
+// Through string_view, so that the comparison is inlined: it runs several
+// times for every line of a pool.
+bool StartsWith(const std::string& str, std::string_view prefix) {
+    return std::string_view(str).substr(0, prefix.size()) == prefix;
 }
 
 bool IsBlank(const std::string& str) {
     return str.find_first_not_of(' ') == std::string::npos;
 }
 
-std::string TrimLeadingSpaces(const std::string& str) {
-    const std::size_t start = str.find_first_not_of(' ');
-    return start == std::string::npos ? std::string() : str.substr(start);
+// Appends str from position `from` on, without the spaces it starts with
+// there; in place, as this runs for nearly every line of a pool.
+void AppendTrimmed(std::string& out, const std::string& str, std::size_t from = 0) {
+    const std::size_t start = str.find_first_not_of(' ', from);
+    if (start != std::string::npos)
+        out.append(str, start, std::string::npos);
 }
 
 bool IsLetter(char c) {
@@ -58,14 +64,16 @@ bool ReadChoice(std::istream& infile, std::string& text, std::string& line, IsEn
         if (IsBlank(line))
             continue;
         text += '\n';
-        text += TrimLeadingSpaces(line);
+        AppendTrimmed(text, line);
     }
     return false;
 }
 
 // The text of a choice line after its two-character prefix.
 std::string ChoiceText(const std::string& line) {
-    return TrimLeadingSpaces(line.substr(2));
+    std::string text;
+    AppendTrimmed(text, line, 2);
+    return text;
 }
 
 bool IsEndOfQuestion(const std::string& line) {
@@ -123,7 +131,7 @@ bool ExamTxt::GetNextSubelement(std::istream& infile, std::string& str) {
         if (IsBlank(line))
             continue;
         str += ' ';
-        str += TrimLeadingSpaces(line);
+        AppendTrimmed(str, line);
     }
     return true;
 }
@@ -180,6 +188,9 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
     if (IsNewTopic(topic.get(), question_line)) {
         DoTopicCleanup();
         topic = std::make_unique<Topic>();
+        // The groups of the published pools hold 8 to 15 questions: room for
+        // 16 spares the vector the regrowths that would move them all again.
+        topic->question.reserve(16);
         topic->area = question_line.substr(2, 1);
     }
 
@@ -193,7 +204,7 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
 
     // The question text runs up to choice A; a question cut off before its
     // choice D begins is dropped, so every question has four choices.
-    std::string line;
+    std::string& line = line_buffer;
     bool first_line = true;
     for (;;) {
         if (!ReadLine(infile, line))
@@ -207,7 +218,7 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
             first_line = false;
         } else {
             question.value += '\n';
-            question.value += TrimLeadingSpaces(line);
+            AppendTrimmed(question.value, line);
         }
     }
 
@@ -217,6 +228,7 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
         question.figure = question.value.substr(ref + 7, long_name ? 4 : 2);
     }
 
+    question.choice.reserve(4);
     static const char* const next_prefix[] = {"B. ", "C. ", "D. "};
     for (int c = 0; c < 3; ++c) {
         std::string text = ChoiceText(line);

@@ -32,4 +32,7 @@ private:
     std::unique_ptr<Exam> exam;
     std::unique_ptr<Subelement> subelement;
     std::unique_ptr<Topic> topic;
+    // The line a question is read through, kept from one question to the next
+    // so that its buffer is allocated once per file, not once per question.
+    std::string line_buffer;
 };
