@@ -290,5 +290,10 @@ int QuestionFrame::FindCorrectBox() {
 wxString QuestionFrame::FitToScreen(const wxString& text) {
     // Leave room for the window's borders and a check box's mark.
     const int width = wxDisplay(this).GetClientArea().GetWidth() * 9 / 10 - 60;
-    return LineBreaker().Break(this, text, width);
+    // Most texts fit as they are; measuring their lines whole is much cheaper
+    // than breaking them word by word.
+    bool fits = true;
+    for (const wxString& line : wxSplit(text, L'\n', L'\0'))
+        fits = fits && GetTextExtent(line).GetWidth() <= width;
+    return fits ? text : LineBreaker().Break(this, text, width);
 }

@@ -144,8 +144,8 @@ TEST_F(StartUp, WorkListFileReading) {
 TEST_F(StartUp, IconComesInSeveralSizesAndMarksEveryWindow) {
     const auto icon = IconResource::Load("zorvane_icon");
     ASSERT_GE(icon->GetIconCount(), 5u);
-    EXPECT_TRUE(icon->GetIcon(wxSize(16, 16)).IsOk());
-    EXPECT_EQ(icon->GetIcon(wxSize(256, 256)).GetWidth(), 256);
+    for (int size : {16, 24, 32, 48, 64})
+        EXPECT_EQ(icon->GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE).GetWidth(), size);
     EXPECT_TRUE(IconResource::Load("no_such_icon")->IsEmpty());
 
     data.WritePool("Pool", SmallPool());
