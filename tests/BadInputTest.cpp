@@ -116,6 +116,27 @@ TEST(BadInput, PoolOfManyMegabytesIsReadCompletely) {
     EXPECT_EQ(exam.subelement[9].topic[25].question[39].name, "K9Z49");
 }
 
+TEST(BadInput, LinesOfManyMegabytesAreKeptWhole) {
+    // A question text of one line of eight megabytes.
+    const std::string line(8u << 20, 'x');
+    const Exam long_line =
+        ReadPool(std::string(kHeader) + "SUBELEMENT K1 - A - [x]\n" + Block("K1A01", line));
+    ASSERT_EQ(long_line.question_num, 1);
+    EXPECT_TRUE(long_line.subelement[0].topic[0].question[0].value == line);
+
+    // A heading that never closes runs on to the end of a file of four million lines.
+    std::string rest, joined = "Never closed";
+    for (int i = 0; i < 4'000'000; ++i) {
+        rest += "x\n";
+        joined += " x";
+    }
+    const Exam open_heading =
+        ReadPool(std::string(kHeader) + "SUBELEMENT K1 - Never closed\n" + rest);
+    ASSERT_EQ(open_heading.subelement.size(), 1u);
+    EXPECT_TRUE(open_heading.subelement[0].name == joined);
+    EXPECT_EQ(open_heading.question_num, 0);
+}
+
 TEST(BadInput, BytesAbove127AreKeptAsRead) {
     // Characters U+0080 to U+00FF in a Latin-1 pool and in a UTF-8 pool.
     std::string latin1, utf8;
