@@ -106,6 +106,9 @@ Exam& ExamTxt::readTxtFile(const std::string& filename) {
         if (!IsSubelement(str))
             break; // end of file
     }
+    // A read that failed part way is an error, not the end of the pool.
+    if (infile.bad())
+        throw std::runtime_error(std::strerror(errno ? errno : EIO));
     DoSubelementCleanup();
     return *exam;
 }

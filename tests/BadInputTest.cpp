@@ -45,6 +45,11 @@ TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
     EXPECT_EQ(message_for(dir.path()), std::strerror(EISDIR));
     EXPECT_EQ(message_for(""), std::strerror(ENOENT));
 
+    // A file that opens but whose reading fails is not taken for an empty pool.
+    const std::string failing = dir.path() + "/failing.txt";
+    std::filesystem::create_symlink("/proc/self/mem", failing);
+    EXPECT_EQ(message_for(failing), std::strerror(EIO));
+
     const std::string locked = dir.Write("locked.txt", "a\nb\nc\n");
     chmod(locked.c_str(), 0);
     chmod(dir.path().c_str(), 0755);
