@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +58,10 @@ AsUnprivilegedUser::AsUnprivilegedUser() {
         return;
     }
     active = switched = true;
+    // A change of user makes the process undumpable, which gives /proc/self to
+    // root; the process keeps its own files there, as a program started by
+    // the user has them.
+    prctl(PR_SET_DUMPABLE, 1);
 }
 
 AsUnprivilegedUser::~AsUnprivilegedUser() {
@@ -65,4 +70,5 @@ AsUnprivilegedUser::~AsUnprivilegedUser() {
     if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0 ||
         setgroups(groups.size(), groups.data()) != 0)
         std::abort(); // every later test would run with the wrong rights
+    prctl(PR_SET_DUMPABLE, 1);
 }

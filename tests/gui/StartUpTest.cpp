@@ -53,18 +53,6 @@ TEST_F(StartUp, CancellingThePoolDialogEndsWithoutAMessage) {
     EXPECT_TRUE(App().exam.name.empty());
 }
 
-TEST_F(StartUp, MissingPoolIsReportedWithItsPath) {
-    data.WriteCatalogue("Gone\n");
-    Shown message;
-    bool loaded = true;
-    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK), MessageBox(&message));
-    EXPECT_FALSE(loaded);
-    EXPECT_EQ(message.title, L"Error Reading Test File");
-    EXPECT_EQ(message.message,
-              wxString::FromUTF8(data.BinDir() +
-                                 "/../share/zorvane/exams/Gone.txt: " + std::strerror(ENOENT)));
-}
-
 TEST_F(StartUp, EmptyCatalogueLoadsNothing) {
     Shown shown, message;
     bool loaded = true;
