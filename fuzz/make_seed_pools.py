@@ -96,7 +96,7 @@ def main():
     seeds = {
         "generated-small.txt": pool(1, b"K", 3, 2, 4),
         "generated-crlf-cut-off.txt": pool(2, b"H", 5, 3, 6, crlf=True, cut_off=True),
-        "generated-large.txt": pool(3, b"P", 10, 5, 8),
+        "generated-large.txt": pool(3, b"P", 10, 5, 3),
     }
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
