@@ -25,24 +25,14 @@ struct Fixture {
     Fixture() {
         std::srand(1);
         ExamTxt reader;
-        const Exam& pool = reader.readTxtFile(ZORVANE_FUZZ_POOL);
+        // Lives as long as the process, as the application does.
+        app = new WorkListApp(reader.readTxtFile(ZORVANE_FUZZ_POOL));
+        const Exam& pool = app->GetExam();
         FUZZ_CHECK(pool.question_num > 0);
         for (const Subelement& sub : pool.subelement)
             for (const Topic& topic : sub.topic)
                 for (const Question& q : topic.question)
                     questions.emplace(q.name, &q); // the first of equal names, as a test takes it
-        app = new WorkListApp(pool); // lives as long as the process, as the application does
-        for (auto& [name, q] : questions)
-            q = FindIn(app->GetExam(), name);
-    }
-
-    static const Question* FindIn(const Exam& exam, const std::string& name) {
-        for (const Subelement& sub : exam.subelement)
-            for (const Topic& topic : sub.topic)
-                for (const Question& q : topic.question)
-                    if (q.name == name)
-                        return &q;
-        return nullptr;
     }
 
     WorkListApp* app;
