@@ -114,6 +114,9 @@ Exam& ExamTxt::readTxtFile(const std::string& filename) {
         if (!IsSubelement(str))
             break; // end of file
     }
+    // A read that failed part way is an error, not the end of the pool.
+    if (infile.bad())
+        throw std::runtime_error(std::strerror(errno ? errno : EIO));
     DoSubelementCleanup();
     return *exam;
 }
@@ -125,13 +128,17 @@ bool ExamTxt::GetNextSubelement(std::istream& infile, std::string& str) {
     }
     if (!IsSubelement(str))
         return false;
-    // The heading runs on until it holds its closing "]".
+    // The heading runs on until it holds its closing "]". Only the new line is
+    // searched, so that a heading that never closes costs one pass, not one
+    // pass per line.
+    bool closed = str.find(']') != std::string::npos;
     std::string line;
-    while (str.find(']') == std::string::npos && ReadLine(infile, line)) {
+    while (!closed && ReadLine(infile, line)) {
         if (IsBlank(line))
             continue;
         str += ' ';
         AppendTrimmed(str, line);
+        closed = line.find(']') != std::string::npos;
     }
     return true;
 }

@@ -14,7 +14,8 @@ public:
     ExamTxt();
 
     // Reads the whole file; throws std::runtime_error with the system's error
-    // text when the file cannot be read. The result lives as long as this reader.
+    // text when the file cannot be opened or a read fails part way. The result
+    // lives as long as this reader.
     Exam& readTxtFile(const std::string& filename);
 
 private:

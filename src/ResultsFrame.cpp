@@ -54,11 +54,10 @@ std::string WriteInPlace(const std::string& filename, const std::vector<std::str
 
 } // namespace
 
-ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
-                           const FormatDialog::Formats& a_format)
+ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog::Formats& a_format)
     : wxFrame(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, wxASCII_STR(wxFrameNameStr)),
-      questions(a_questions), format(a_format) {
+      format(a_format) {
     SetFont(TextFont(wxFONTWEIGHT_NORMAL));
     auto* main_sizer = new wxBoxSizer(wxVERTICAL);
 

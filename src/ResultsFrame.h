@@ -15,6 +15,8 @@
 // and the needs-work list, which can be saved for a later test.
 class ResultsFrame : public wxFrame {
 public:
+    // The score and the needs-work list come from the test's totals in
+    // UserQuestion; the records of the test are not read.
     ResultsFrame(const std::vector<UserQuestion>& a_questions,
                  const FormatDialog::Formats& a_format);
 
@@ -30,7 +32,6 @@ private:
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
 
-    const std::vector<UserQuestion>& questions;
     const FormatDialog::Formats format;
     std::string percent_string;
     std::string passed = "failed";

@@ -4,13 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -334,57 +329,4 @@ TEST(ExamTxt, CrLfReadsLikeLf) {
     EXPECT_EQ(qb.choice, qa.choice);
     EXPECT_EQ(qb.answer, qa.answer);
     EXPECT_EQ(b.subelement[0].topic[0].question[1].figure, "K4-2");
-}
-
-TEST(ExamTxt, UnreadableFilesRaiseTheSystemsText) {
-    TempDir dir;
-    ExamTxt reader;
-    const auto message_for = [&](const std::string& path) -> std::string {
-        try {
-            reader.readTxtFile(path);
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "no error";
-    };
-    EXPECT_EQ(message_for(dir.path() + "/missing.txt"), std::strerror(ENOENT));
-    EXPECT_EQ(message_for(dir.path()), std::strerror(EISDIR));
-    EXPECT_EQ(message_for(""), std::strerror(ENOENT));
-    if (geteuid() != 0) { // root may read anything
-        const std::string locked = dir.Write("locked.txt", "a\nb\nc\n");
-        chmod(locked.c_str(), 0);
-        EXPECT_EQ(message_for(locked), std::strerror(EACCES));
-    }
-}
-
-TEST(ExamTxt, EmptyFileGivesAnEmptyPool) {
-    const Exam exam = ReadPool("");
-    EXPECT_EQ(exam.name, "");
-    EXPECT_EQ(exam.date, "");
-    EXPECT_TRUE(exam.subelement.empty());
-}
-
-TEST(ExamTxt, ArbitraryBytesNeitherCrashNorHang) {
-    std::srand(1234);
-    std::string noise = std::string(kHeader) + "SUBELEMENT K1 - A - [x]\n";
-    const char pieces[][8] = {"K1A01 (", "A. ",  "B. ", "C. ", "D- ", "D. ", "~~",
-                              "\n",      "\r\n", " ",   "[",   "]",   "-",   "SUBELEM"};
-    for (int i = 0; i < 20000; ++i) {
-        if (std::rand() % 3 == 0)
-            noise += static_cast<char>(std::rand() % 256);
-        else
-            noise += pieces[std::rand() % (sizeof pieces / sizeof pieces[0])];
-    }
-    const Exam exam = ReadPool(noise);
-    int counted = 0;
-    for (const Subelement& s : exam.subelement) {
-        for (const Topic& t : s.topic) {
-            EXPECT_GT(t.question_num, 0);
-            for (const Question& q : t.question) {
-                EXPECT_EQ(q.choice.size(), 4u);
-                ++counted;
-            }
-        }
-    }
-    EXPECT_EQ(counted, exam.question_num);
 }

@@ -49,6 +49,19 @@ TEST(QuestionOrder, NamesWithSubelementZeroLast) {
         EXPECT_EQ(Question(c.lhs) < Question(c.rhs), c.less) << c.lhs << " < " << c.rhs;
 }
 
+TEST(QuestionOrder, PoolWithoutLetterFindsEveryName) {
+    // A pool without a name gives names without its letter, whose second
+    // character may be the 0 of a question number.
+    const std::vector<std::string> names = {"3A12", "A07", "A48", "C56",  "C15", "2B89",
+                                            "A34",  "A88", "B31", "9C65", "A70", "C85"};
+    std::set<Question> pool;
+    for (const std::string& name : names)
+        pool.insert(Question(name));
+    EXPECT_EQ(pool.size(), names.size());
+    for (const std::string& name : names)
+        EXPECT_NE(pool.find(Question(name)), pool.end()) << name;
+}
+
 TEST(QuestionOrder, KeyFindsPoolQuestionWhateverItHolds) {
     std::set<Question> pool;
     Question full = WithChoices();

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 TempDir::TempDir() {
@@ -37,4 +40,35 @@ std::string ReadWholeFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
     return std::filesystem::exists(path);
+}
+
+AsUnprivilegedUser::AsUnprivilegedUser() {
+    if (geteuid() != 0) {
+        active = true;
+        return;
+    }
+    // The saved ids stay root, which is what allows the way back.
+    const uid_t nobody = 65534;
+    groups.resize(static_cast<std::size_t>(getgroups(0, nullptr)));
+    if (getgroups(static_cast<int>(groups.size()), groups.data()) < 0 || setgroups(0, nullptr) != 0)
+        return;
+    if (setresgid(nobody, nobody, 0) != 0 || setresuid(nobody, nobody, 0) != 0) {
+        setresgid(0, 0, 0);
+        setgroups(groups.size(), groups.data());
+        return;
+    }
+    active = switched = true;
+    // A change of user makes the process undumpable, which gives /proc/self to
+    // root; the process keeps its own files there, as a program started by
+    // the user has them.
+    prctl(PR_SET_DUMPABLE, 1);
+}
+
+AsUnprivilegedUser::~AsUnprivilegedUser() {
+    if (!switched)
+        return;
+    if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0 ||
+        setgroups(groups.size(), groups.data()) != 0)
+        std::abort(); // every later test would run with the wrong rights
+    prctl(PR_SET_DUMPABLE, 1);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 // A scratch folder for one test, removed with everything in it afterwards.
 class TempDir {
@@ -20,3 +22,21 @@ private:
 
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// While it lives, a process that runs as root runs as an unprivileged user, so
+// that file permissions apply to it as they do to the program's users. Tests
+// of permissions check Active(): false only where the switch was refused.
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser();
+    ~AsUnprivilegedUser();
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+
+    bool Active() const { return active; }
+
+private:
+    bool active = false;
+    bool switched = false;
+    std::vector<gid_t> groups;
+};

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -155,15 +156,36 @@ TEST_F(Results, CancelledSaveWritesNothing) {
 
 TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
     std::filesystem::create_directory(dir.path() + "/folder.txt");
+    std::filesystem::create_symlink("/dev/full", dir.path() + "/full.txt");
+    const std::string locked = dir.path() + "/locked";
+    std::filesystem::create_directory(locked);
+    const std::string existing = dir.Write("locked/list.txt", "OLD\n");
+    chmod(existing.c_str(), 0444);
+    chmod(locked.c_str(), 0555);
+    chmod(dir.path().c_str(), 0755);
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.path() + "/folder.txt", EISDIR},
+        {dir.path() + "/full.txt", ENOSPC},
+        {existing, EACCES},
+    };
     ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
-    Shown error;
-    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
-                  FileChoice(dir.path() + "/folder.txt"), MessageBox(&error));
-    EXPECT_EQ(error.title, L"Error Saving Needs-Work File");
-    EXPECT_EQ(error.message,
-              wxString::FromUTF8(dir.path() + "/folder.txt: " + std::strerror(EISDIR)));
-    EXPECT_EQ(Listed(frame), std::vector<std::string>{"K1A01"});
-    EXPECT_TRUE(FindByLabel(frame, L"Save Needs Work List")->IsEnabled());
+    // As a user, to whom permissions apply.
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.Active());
+    for (const Case& c : cases) {
+        Shown error;
+        wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(c.path),
+                      MessageBox(&error));
+        EXPECT_EQ(error.title, L"Error Saving Needs-Work File");
+        EXPECT_EQ(error.message, wxString::FromUTF8(c.path + ": " + std::strerror(c.error)));
+        EXPECT_EQ(Listed(frame), std::vector<std::string>{"K1A01"});
+        EXPECT_TRUE(FindByLabel(frame, L"Save Needs Work List")->IsEnabled());
+    }
+    EXPECT_EQ(ReadWholeFile(existing), "OLD\n");
 }
 
 TEST_F(Results, WritingFailuresKeepWhatWasThere) {

@@ -53,18 +53,6 @@ TEST_F(StartUp, CancellingThePoolDialogEndsWithoutAMessage) {
     EXPECT_TRUE(App().exam.name.empty());
 }
 
-TEST_F(StartUp, MissingPoolIsReportedWithItsPath) {
-    data.WriteCatalogue("Gone\n");
-    Shown message;
-    bool loaded = true;
-    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK), MessageBox(&message));
-    EXPECT_FALSE(loaded);
-    EXPECT_EQ(message.title, L"Error Reading Test File");
-    EXPECT_EQ(message.message,
-              wxString::FromUTF8(data.BinDir() +
-                                 "/../share/zorvane/exams/Gone.txt: " + std::strerror(ENOENT)));
-}
-
 TEST_F(StartUp, EmptyCatalogueLoadsNothing) {
     Shown shown, message;
     bool loaded = true;
@@ -115,6 +103,7 @@ TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
 TEST_F(StartUp, WorkListFileReading) {
     data.WritePool("Pool", SmallPool());
     App().ReadTstFile("Pool");
+    const char png[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE";
     struct Case {
         std::string content;
         std::vector<std::string> names;
@@ -125,7 +114,7 @@ TEST_F(StartUp, WorkListFileReading) {
         {"K0A01\nK1A01", {"K0A01", "K1A01"}},
         {"K1A01 \nK1A02\n\nk1b01\nQ9Z99\nK1A02\n", {"K1A02", "K1A02"}},
         {"", {}},
-        {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE", 20), {}},
+        {std::string(png, sizeof png - 1), {}},
     };
     for (const Case& c : cases) {
         const std::string file = data.Write("list.txt", c.content);

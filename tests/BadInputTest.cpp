@@ -1,0 +1,167 @@
+// The pool reader given files that are not pools, or pools at the edges of
+// what it can meet: each is either read completely or refused with the
+// system's reason, and none crashes or hangs it.
+
+#include "ExamTxt.h"
+#include "TestFiles.h"
+#include "utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kHeader = "Effective=2030-07-01\nPeriod=2030\nName=Kestrel\n\n";
+
+Exam ReadPool(const std::string& content) {
+    TempDir dir;
+    ExamTxt reader;
+    return reader.readTxtFile(dir.Write("pool.txt", content));
+}
+
+std::string Block(const std::string& id, const std::string& text) {
+    return id + " (A)\n" + text + "\nA. one\nB. two\nC. three\nD. four\n~~\n\n";
+}
+
+} // namespace
+
+TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
+    TempDir dir;
+    ExamTxt reader;
+    const auto message_for = [&](const std::string& path) -> std::string {
+        try {
+            reader.readTxtFile(path);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    EXPECT_EQ(message_for(dir.path() + "/missing.txt"), std::strerror(ENOENT));
+    EXPECT_EQ(message_for(dir.path()), std::strerror(EISDIR));
+    EXPECT_EQ(message_for(""), std::strerror(ENOENT));
+
+    // A file that opens but whose reading fails is not taken for an empty pool.
+    const std::string failing = dir.path() + "/failing.txt";
+    std::filesystem::create_symlink("/proc/self/mem", failing);
+    EXPECT_EQ(message_for(failing), std::strerror(EIO));
+
+    const std::string locked = dir.Write("locked.txt", "a\nb\nc\n");
+    chmod(locked.c_str(), 0);
+    chmod(dir.path().c_str(), 0755);
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.Active());
+    EXPECT_EQ(message_for(locked), std::strerror(EACCES));
+}
+
+TEST(BadInput, EmptyFileGivesAnEmptyPool) {
+    const Exam exam = ReadPool("");
+    EXPECT_EQ(exam.name, "");
+    EXPECT_EQ(exam.date, "");
+    EXPECT_TRUE(exam.subelement.empty());
+}
+
+TEST(BadInput, ArbitraryBytesNeitherCrashNorHang) {
+    std::srand(1234);
+    std::string noise = std::string(kHeader) + "SUBELEMENT K1 - A - [x]\n";
+    const char pieces[][8] = {"K1A01 (", "A. ",  "B. ", "C. ", "D- ", "D. ", "~~",
+                              "\n",      "\r\n", " ",   "[",   "]",   "-",   "SUBELEM"};
+    for (int i = 0; i < 20000; ++i) {
+        if (std::rand() % 3 == 0)
+            noise += static_cast<char>(std::rand() % 256);
+        else
+            noise += pieces[std::rand() % (sizeof pieces / sizeof pieces[0])];
+    }
+    const Exam exam = ReadPool(noise);
+    int counted = 0;
+    for (const Subelement& s : exam.subelement) {
+        for (const Topic& t : s.topic) {
+            EXPECT_GT(t.question_num, 0);
+            for (const Question& q : t.question) {
+                EXPECT_EQ(q.choice.size(), 4u);
+                ++counted;
+            }
+        }
+    }
+    EXPECT_EQ(counted, exam.question_num);
+}
+
+TEST(BadInput, PoolOfManyMegabytesIsReadCompletely) {
+    // Ten subelements of 26 topics of 40 questions, each half a kilobyte long.
+    const std::string text(500, 'q');
+    std::string pool = kHeader;
+    for (int s = 0; s < 10; ++s) {
+        pool += "SUBELEMENT K" + std::to_string(s) + " - Part " + std::to_string(s) + " - [x]\n";
+        for (char t = 'A'; t <= 'Z'; ++t) {
+            for (int n = 10; n < 50; ++n) {
+                const std::string name = "K" + std::to_string(s) + t + std::to_string(n);
+                pool += Block(name, name + text);
+            }
+        }
+    }
+    ASSERT_GT(pool.size(), 5u << 20);
+    const Exam exam = ReadPool(pool);
+    EXPECT_EQ(exam.question_num, 10 * 26 * 40);
+    ASSERT_EQ(exam.subelement.size(), 10u);
+    for (const Subelement& sub : exam.subelement) {
+        EXPECT_EQ(sub.name, "Part " + sub.number);
+        ASSERT_EQ(sub.topic.size(), 26u);
+        for (const Topic& topic : sub.topic) {
+            ASSERT_EQ(topic.question.size(), 40u);
+            for (const Question& q : topic.question) {
+                EXPECT_EQ(q.value, q.name + text);
+                EXPECT_EQ(q.answer, "one");
+            }
+        }
+    }
+    EXPECT_EQ(exam.subelement[9].topic[25].question[39].name, "K9Z49");
+}
+
+TEST(BadInput, LinesOfManyMegabytesAreKeptWhole) {
+    // A question text of one line of eight megabytes.
+    const std::string line(8u << 20, 'x');
+    const Exam long_line =
+        ReadPool(std::string(kHeader) + "SUBELEMENT K1 - A - [x]\n" + Block("K1A01", line));
+    ASSERT_EQ(long_line.question_num, 1);
+    EXPECT_TRUE(long_line.subelement[0].topic[0].question[0].value == line);
+
+    // A heading that never closes runs on to the end of a file of four million lines.
+    std::string rest, joined = "Never closed";
+    for (int i = 0; i < 4'000'000; ++i) {
+        rest += "x\n";
+        joined += " x";
+    }
+    const Exam open_heading =
+        ReadPool(std::string(kHeader) + "SUBELEMENT K1 - Never closed\n" + rest);
+    ASSERT_EQ(open_heading.subelement.size(), 1u);
+    EXPECT_TRUE(open_heading.subelement[0].name == joined);
+    EXPECT_EQ(open_heading.question_num, 0);
+}
+
+TEST(BadInput, BytesAbove127AreKeptAsRead) {
+    // Characters U+0080 to U+00FF in a Latin-1 pool and in a UTF-8 pool.
+    std::string latin1, utf8;
+    std::wstring characters;
+    for (int c = 0x80; c <= 0xFF; ++c) {
+        latin1 += static_cast<char>(c);
+        utf8 += static_cast<char>(0xC0 | (c >> 6));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        characters += static_cast<wchar_t>(c);
+    }
+    for (const std::string& text : {latin1, utf8}) {
+        const Exam exam =
+            ReadPool(std::string(kHeader) + "SUBELEMENT K1 - " + text + " - [x]\n" + "K1A01 (B)\n" +
+                     text + "\nA. one\nB. " + text + "\nC. three\nD. four\n~~\n");
+        ASSERT_EQ(exam.question_num, 1);
+        const Question& q = exam.subelement[0].topic[0].question[0];
+        EXPECT_EQ(exam.subelement[0].name, text);
+        EXPECT_EQ(q.value, text);
+        EXPECT_EQ(q.answer, text);
+        // Both show as the same characters.
+        EXPECT_EQ(Str2WStr(q.value), wxString(characters));
+    }
+}
