@@ -3,6 +3,7 @@
 // system's reason, and none crashes or hangs it.
 
 #include "ExamTxt.h"
+#include "PoolText.h"
 #include "TestFiles.h"
 #include "utils.h"
 
@@ -13,22 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
-
-namespace {
-
-const char* const kHeader = "Effective=2030-07-01\nPeriod=2030\nName=Kestrel\n\n";
-
-Exam ReadPool(const std::string& content) {
-    TempDir dir;
-    ExamTxt reader;
-    return reader.readTxtFile(dir.Write("pool.txt", content));
-}
-
-std::string Block(const std::string& id, const std::string& text) {
-    return id + " (A)\n" + text + "\nA. one\nB. two\nC. three\nD. four\n~~\n\n";
-}
-
-} // namespace
 
 TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
     TempDir dir;

@@ -1,4 +1,5 @@
 #include "ExamTxt.h"
+#include "PoolText.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,6 @@
 #include <set>
 
 namespace {
-
-const char* const kHeader = "Effective=2030-07-01\nPeriod=2030\nName=Kestrel\n\n";
-
-Exam ReadPool(const std::string& content) {
-    TempDir dir;
-    ExamTxt reader;
-    return reader.readTxtFile(dir.Write("pool.txt", content));
-}
-
-// One question block with its correct letter and four plain choices.
-std::string Block(const std::string& id, const std::string& text = "Question text?") {
-    return id + " (A)\n" + text + "\nA. one\nB. two\nC. three\nD. four\n~~\n\n";
-}
 
 std::vector<std::string> Names(const Exam& exam) {
     std::vector<std::string> names;
