@@ -43,10 +43,9 @@ std::unique_ptr<Exam::TestList> FinishTest(std::unique_ptr<Exam::TestList> quest
     return questions;
 }
 
-// The pool's questions by name, held by address: the index is made for every
-// needs-work list, and copying every question of the pool into a sorted set
-// took most of the time. A name still finds only the same name, as it did
-// in the set ordered by Question::operator<.
+// The pool's questions by name, held by address so that making the index for
+// a needs-work list copies no question. A name finds only the question of
+// exactly that name.
 using QuestionIndex = std::unordered_map<std::string_view, const Question*>;
 
 QuestionIndex IndexQuestions(const Exam& exam) {

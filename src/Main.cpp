@@ -98,7 +98,7 @@ void Main::ReadTstFile(const std::string& test_name) {
     const std::string filename = data_path + "exams" + separator + test_name + ".txt";
     try {
         ExamTxt reader;
-        exam = reader.readTxtFile(filename);
+        exam = std::move(reader.readTxtFile(filename)); // the reader is done with it
     } catch (const std::runtime_error& error) {
         wxMessageDialog message(nullptr, Str2WStr(filename + ": " + error.what()),
                                 L"Error Reading Test File", wxOK | wxICON_ERROR);
