@@ -5,8 +5,8 @@
 Question::Question(const std::string& question_name) : name(question_name) {}
 
 bool Question::operator<(const Question& other) const {
-    // The pool letter first, so that the order stays strict for names that
-    // do not start with one, as the set of a pool's questions needs.
+    // The pool letter first: so the order stays strict (usable by sorted
+    // containers) for names that do not start with one.
     const int letter = name.compare(0, 1, other.name, 0, 1);
     if (letter != 0)
         return letter < 0;
