@@ -8,7 +8,9 @@
 
 #include <wx/apptrait.h>
 #include <wx/choicdlg.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/stdpaths.h>
 
 #include <cstdlib>
@@ -65,6 +67,15 @@ bool Main::LoadPool() {
     dialog.SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                           wxEmptyString));
     dialog.Create(nullptr, message, message, *catalogue, nullptr, wxCHOICEDLG_STYLE);
+    // The toolkit's list shows about three pools, too few for its own scroll
+    // bar (GTK complains) and for the pools a user installs: make room for more.
+    for (wxWindow* child : dialog.GetChildren()) {
+        if (auto* list = dynamic_cast<wxListBox*>(child)) {
+            list->SetMinSize(wxSize(-1, list->GetCharHeight() * 8));
+            dialog.GetSizer()->SetSizeHints(&dialog);
+            dialog.Centre(wxBOTH);
+        }
+    }
     if (!catalogue->empty())
         dialog.SetSelection(static_cast<int>(catalogue->size()) - 1);
     if (icon)

@@ -84,6 +84,9 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
         wxWindow* box = box_sizer->GetStaticBox();
         work_lb = new wxListBox(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, names,
                                 wxLB_SINGLE | wxLB_SORT | wxLB_ALWAYS_SB);
+        // Room for several names: the toolkit's default shows two, too few
+        // to read a list by, and too short for its own scroll bar.
+        work_lb->SetMinSize(wxSize(-1, work_lb->GetCharHeight() * 8));
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
         box_sizer->Add(work_lb, 1, wxALL | wxEXPAND, 5);
