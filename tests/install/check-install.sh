@@ -33,6 +33,8 @@ desktop-file-validate "$prefix/share/applications/zorvane.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/io.github.zorvane.zorvane.metainfo.xml"
 "$prefix/bin/zorvane-import" --help >/dev/null
 
-"$source/tools/run-with-atspi" /usr/bin/python3 "$source/tests/install/installed_program.py" \
+# In a sanitizer build the installed program reports the toolkit's leaks too.
+LSAN_OPTIONS="suppressions=$source/tools/suppressions/lsan-toolkit.supp:print_suppressions=0" \
+    "$source/tools/run-with-atspi" /usr/bin/python3 "$source/tests/install/installed_program.py" \
     "$prefix/bin/zorvane"
 echo "installed into $prefix and started from there"
