@@ -1,0 +1,93 @@
+#include "GuardedFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace GuardedFile {
+
+namespace {
+
+std::string Megabytes(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+// Closes the descriptor however the read ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd; }
+    int release() {
+        const int kept = fd;
+        fd = -1;
+        return kept;
+    }
+
+private:
+    int fd;
+};
+
+// Opens without blocking (a FIFO with no writer would wait for ever) and
+// accepts only a regular file within the limit. Returns the descriptor.
+int OpenRegular(const std::string& path, std::size_t limit, struct stat& status) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        throw Error(std::strerror(errno));
+    if (fstat(fd.get(), &status) != 0)
+        throw Error(std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        throw Error(std::strerror(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        throw Error("not a regular file");
+    if (static_cast<unsigned long long>(status.st_size) > limit)
+        throw Error("larger than " + Megabytes(limit));
+    return fd.release();
+}
+
+} // namespace
+
+void Check(const std::string& path, std::size_t limit) {
+    struct stat status {};
+    Descriptor fd(OpenRegular(path, limit, status));
+}
+
+std::string Read(const std::string& path, std::size_t limit) {
+    struct stat status {};
+    Descriptor fd(OpenRegular(path, limit, status));
+
+    // The size is only a hint: the file may grow while it is read.
+    std::string content;
+    content.resize(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == content.size()) {
+            if (content.size() > limit)
+                throw Error("larger than " + Megabytes(limit));
+            content.resize(std::min(limit + 1, content.size() * 2 + 4096));
+        }
+        const ssize_t got = read(fd.get(), &content[used], content.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error(std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    if (used > limit)
+        throw Error("larger than " + Megabytes(limit));
+    content.resize(used);
+    return content;
+}
+
+} // namespace GuardedFile

@@ -1,0 +1,58 @@
+#include "GuardedFile.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Reason(const std::string& path, std::size_t limit) {
+    try {
+        GuardedFile::Read(path, limit);
+    } catch (const GuardedFile::Error& error) {
+        return error.what();
+    }
+    return "read";
+}
+
+} // namespace
+
+TEST(GuardedFile, ReadsARegularFileWhole) {
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "/guarded-regular.txt";
+    std::ofstream(path, std::ios::binary) << std::string("a\0b\nc", 5);
+    EXPECT_EQ(GuardedFile::Read(path, 16), std::string("a\0b\nc", 5));
+    EXPECT_EQ(GuardedFile::Read(path, 5).size(), 5u);
+    EXPECT_NO_THROW(GuardedFile::Check(path, 5));
+    std::remove(path.c_str());
+}
+
+TEST(GuardedFile, RefusesWhatIsNotAReadableRegularFileWithinTheLimit) {
+    const std::string dir = testing::TempDir();
+    const std::string fifo = dir + "/guarded-fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir + "/guarded-big.txt";
+    std::ofstream(big, std::ios::binary) << std::string(100, 'x');
+
+    const struct {
+        std::string path;
+        std::size_t limit;
+        std::string reason;
+    } cases[] = {
+        {dir + "/guarded-missing.txt", 16, "No such file or directory"},
+        {fifo, 16, "not a regular file"}, // would block for ever if opened plainly
+        {"/dev/zero", 16, "not a regular file"},
+        {dir, 16, "Is a directory"},
+        {big, 99, "larger than 0 MB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Reason(c.path, c.limit), c.reason) << c.path;
+    EXPECT_THROW(GuardedFile::Check(fifo, 16), GuardedFile::Error);
+    std::remove(fifo.c_str());
+    std::remove(big.c_str());
+}
