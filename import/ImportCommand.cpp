@@ -2,6 +2,7 @@
 
 #include "CheckReport.h"
 #include "FigureImages.h"
+#include "PlatformFiles.h"
 #include "PoolDocument.h"
 #include "PoolTextParser.h"
 #include "PoolWriter.h"
@@ -41,8 +42,8 @@ const char* const kUsage =
     "  -h, --help        show this help\n";
 
 bool Exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    PlatformFiles::Status info;
+    return PlatformFiles::GetStatus(path, info) == 0;
 }
 
 bool IsOneLine(const std::string& text) {

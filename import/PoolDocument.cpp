@@ -1,6 +1,7 @@
 #include "PoolDocument.h"
 
 #include "DocxReader.h"
+#include "PlatformFiles.h"
 
 #include <wx/strconv.h>
 #include <wx/string.h>
@@ -22,14 +23,14 @@ bool StartsWith(const std::string& bytes, const char* prefix, std::size_t length
 }
 
 std::string ReadFile(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    PlatformFiles::Status info;
+    if (PlatformFiles::GetStatus(path, info) != 0)
         throw std::runtime_error(std::strerror(errno));
     if (S_ISDIR(info.st_mode))
         throw std::runtime_error("is a folder, not a document");
     if (static_cast<std::size_t>(info.st_size) > kLargestDocument)
         throw std::runtime_error("too large to be a question pool");
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(PlatformFiles::Path(path), std::ios::binary);
     if (!file)
         throw std::runtime_error(std::strerror(errno ? errno : EIO));
     std::ostringstream bytes;
@@ -72,9 +73,14 @@ PoolDocument PoolDocument::Load(const std::string& path) {
     const std::string bytes = ReadFile(path);
     if (StartsWith(bytes, "PK\x03\x04", 4))
         return DocxReader().ReadDocument(bytes);
+#ifdef ZORVANE_NO_PDF
+    if (StartsWith(bytes, "%PDF", 4))
+        throw std::runtime_error("PDF import is not available in this build; import the .docx");
+#else
     if (StartsWith(bytes, "%PDF", 4))
         throw std::runtime_error(
             "PDF files cannot be read; import the .docx publication or text saved from it");
+#endif
     if (StartsWith(bytes, "\xD0\xCF\x11\xE0", 4))
         throw std::runtime_error("Word 97-2003 files cannot be read; save it as .docx");
     return FromText(bytes);

@@ -1,5 +1,6 @@
 #include "PoolWriter.h"
 
+#include "PlatformFiles.h"
 #include "StagedFiles.h"
 
 #include <cerrno>
@@ -99,8 +100,8 @@ std::string PoolWriter::FormatPool(const PublishedPool& pool, const Header& head
 
 void PoolWriter::WritePool(const PublishedPool& pool, const Header& header,
                            const FigureImages& figures) {
-    struct stat info;
-    if (stat(data_dir.c_str(), &info) != 0)
+    PlatformFiles::Status info;
+    if (PlatformFiles::GetStatus(data_dir, info) != 0)
         throw std::runtime_error(data_dir + ": " + std::strerror(errno));
     if (!S_ISDIR(info.st_mode))
         throw std::runtime_error(data_dir + ": not a folder");
@@ -119,8 +120,8 @@ void PoolWriter::WritePool(const PublishedPool& pool, const Header& header,
     files.Stage(PoolPath(header.name), FormatPool(pool, header));
 
     // The catalogue names each pool once; a pool imported again keeps its place.
-    std::ifstream catalogue(CataloguePath(), std::ios::binary);
-    if (!catalogue && stat(CataloguePath().c_str(), &info) == 0)
+    std::ifstream catalogue(PlatformFiles::Path(CataloguePath()), std::ios::binary);
+    if (!catalogue && PlatformFiles::GetStatus(CataloguePath(), info) == 0)
         throw std::runtime_error("cannot read " + CataloguePath() + ": " + std::strerror(errno));
     std::string content, line;
     bool listed = false;

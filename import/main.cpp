@@ -11,13 +11,41 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "PlatformFiles.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 namespace {
 
 // The program's own data folder: share/zorvane beside the folder of the executable.
 std::string DefaultDataDir() {
     const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+#ifdef _WIN32
+    const wxScopedCharBuffer folder = executable.GetPath().utf8_str();
+#else
     const wxCharBuffer folder = executable.GetPath().fn_str();
+#endif
     return std::string(folder.data() ? folder.data() : ".") + "/../share/zorvane";
+}
+
+// The arguments after the program's name. Windows passes main() only what the
+// 8-bit code page can say: there they come from the UTF-16 command line, as UTF-8.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        std::vector<std::string> args;
+        for (int i = 1; i < count; ++i)
+            args.push_back(PlatformFiles::Narrow(wide[i]));
+        LocalFree(wide);
+        return args;
+    }
+#endif
+    return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 } // namespace
@@ -29,6 +57,6 @@ int main(int argc, char** argv) {
         std::cerr << "zorvane-import: cannot initialise wxWidgets\n";
         return 1;
     }
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = Arguments(argc, argv);
     return ImportCommand(DefaultDataDir()).Run(args, std::cout, std::cerr);
 }

@@ -1,5 +1,7 @@
 #include "ExamTxt.h"
 
+#include "PlatformFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -86,13 +88,13 @@ bool IsEndOfQuestion(const std::string& line) {
 ExamTxt::ExamTxt() = default;
 
 Exam& ExamTxt::readTxtFile(const std::string& filename) {
-    if (access(filename.c_str(), R_OK) != 0)
+    if (PlatformFiles::Access(filename, R_OK) != 0)
         throw std::runtime_error(std::strerror(errno));
     // A folder passes the access check but reads as nothing.
-    struct stat info;
-    if (stat(filename.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    PlatformFiles::Status info;
+    if (PlatformFiles::GetStatus(filename, info) == 0 && S_ISDIR(info.st_mode))
         throw std::runtime_error(std::strerror(EISDIR));
-    std::ifstream infile(filename);
+    std::ifstream infile(PlatformFiles::Path(filename));
     if (!infile)
         throw std::runtime_error(std::strerror(errno ? errno : EIO));
 

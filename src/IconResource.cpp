@@ -4,6 +4,15 @@
 #include <wx/icon.h>
 #include <wx/image.h>
 
+#ifdef __WXMSW__
+
+// Windows carries icons as resources of the executable, every size in one.
+std::unique_ptr<wxIconBundle> IconResource::Load(const std::string& name) {
+    return std::make_unique<wxIconBundle>(wxString::FromUTF8(name.c_str()), nullptr);
+}
+
+#else
+
 std::unique_ptr<wxIconBundle> IconResource::Load(const std::string& name) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
@@ -20,3 +29,5 @@ std::unique_ptr<wxIconBundle> IconResource::Load(const std::string& name) {
     }
     return bundle;
 }
+
+#endif

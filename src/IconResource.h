@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-// Icon resources built into the executable. GTK has no icon resources of
-// its own, so the images of each icon are compiled in and found by name.
+// Icon resources built into the executable: Windows' own icon resources, and
+// on GTK, which has none, the images of each icon compiled in and found by name.
 class IconResource {
 public:
     // All sizes of the named icon; empty when the program has no such icon.

@@ -2,6 +2,7 @@
 
 #include "ExamTxt.h"
 #include "IconResource.h"
+#include "PlatformFiles.h"
 #include "QuestionFrame.h"
 #include "ResultsFrame.h"
 #include "utils.h"
@@ -16,16 +17,25 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <libgen.h>
 #include <stdexcept>
+#ifndef _WIN32
+#include <libgen.h>
+#endif
 
 namespace {
 
 // The folder part of a path, as the system's dirname gives it.
 std::string DirName(const std::string& path) {
+#ifdef _WIN32
+    // The executable's path is always a full one, in UTF-8; dirname would
+    // take it in the 8-bit code page.
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+#else
     std::vector<char> buffer(path.begin(), path.end());
     buffer.push_back('\0');
     return dirname(buffer.data());
+#endif
 }
 
 } // namespace
@@ -95,7 +105,7 @@ bool Main::LoadPool() {
 std::unique_ptr<wxArrayString> Main::ReadExamsFile() {
     const std::string filename = data_path + "exams" + separator + "exams";
     auto catalogue = std::make_unique<wxArrayString>();
-    std::ifstream infile(filename);
+    std::ifstream infile(PlatformFiles::Path(filename));
     std::string line;
     while (std::getline(infile, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -120,7 +130,7 @@ void Main::ReadTstFile(const std::string& test_name) {
 std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::string& filename,
                                                                   bool shuffle) {
     std::vector<std::string> names;
-    std::ifstream infile(filename);
+    std::ifstream infile(PlatformFiles::Path(filename));
     std::string line;
     while (std::getline(infile, line)) {
         if (!line.empty() && line.back() == '\r')

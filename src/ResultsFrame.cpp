@@ -1,5 +1,6 @@
 #include "ResultsFrame.h"
 
+#include "PlatformFiles.h"
 #include "utils.h"
 
 #include <wx/filedlg.h>
@@ -16,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -26,6 +29,7 @@ wxFont TextFont(wxFontWeight weight) {
     return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
 }
 
+#ifndef _WIN32
 // Writes the lines to a stream; false with errno set when anything failed.
 bool WriteLines(std::FILE* file, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
@@ -51,6 +55,7 @@ std::string WriteInPlace(const std::string& filename, const std::vector<std::str
         return ErrorText(errno);
     return written ? std::string() : ErrorText(error);
 }
+#endif
 
 } // namespace
 
@@ -164,6 +169,17 @@ void ResultsFrame::OnClose(wxCommandEvent&) {
     Close(true);
 }
 
+#ifdef _WIN32
+// Windows has no links or devices a user would save to: a new file beside the
+// target, moved over it when complete.
+std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
+                                            const std::vector<std::string>& names) {
+    std::string content;
+    for (const std::string& name : names)
+        content += name + '\n';
+    return PlatformFiles::Replace(filename, content);
+}
+#else
 std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
                                             const std::vector<std::string>& names) {
     std::string target = filename;
@@ -219,3 +235,4 @@ std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
     }
     return std::string();
 }
+#endif

@@ -6,6 +6,7 @@
 wxIMPLEMENT_APP_NO_MAIN(Main);
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
     // Say plainly why no window can open, rather than leave it to the toolkit.
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
                              "start it from a desktop session\n");
         return 1;
     }
+#endif
     return wxEntry(argc, argv);
 }

@@ -81,6 +81,18 @@ std::string WStr2Str(const wxString& str) {
     return narrow;
 }
 
+// Windows keeps file names in UTF-16 and its 8-bit code page cannot name
+// every file: there, narrow names are UTF-8.
+#ifdef _WIN32
+wxString FileName2WStr(const std::string& filename) {
+    return wxString::FromUTF8(filename.data(), filename.size());
+}
+
+std::string WStr2FileName(const wxString& filename) {
+    const wxScopedCharBuffer buffer = filename.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+#else
 wxString FileName2WStr(const std::string& filename) {
     return wxString(filename.c_str(), *wxConvFileName, filename.size());
 }
@@ -91,3 +103,4 @@ std::string WStr2FileName(const wxString& filename) {
         return std::string();
     return std::string(buffer.data(), buffer.length());
 }
+#endif

@@ -30,6 +30,7 @@ TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
     EXPECT_EQ(message_for(dir.path()), std::strerror(EISDIR));
     EXPECT_EQ(message_for(""), std::strerror(ENOENT));
 
+#ifndef _WIN32 // no /proc and no root to step down from
     // A file that opens but whose reading fails is not taken for an empty pool.
     const std::string failing = dir.path() + "/failing.txt";
     std::filesystem::create_symlink("/proc/self/mem", failing);
@@ -41,6 +42,7 @@ TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
     AsUnprivilegedUser user;
     ASSERT_TRUE(user.Active());
     EXPECT_EQ(message_for(locked), std::strerror(EACCES));
+#endif
 }
 
 TEST(BadInput, EmptyFileGivesAnEmptyPool) {

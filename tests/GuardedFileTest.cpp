@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -33,9 +35,11 @@ TEST(GuardedFile, ReadsARegularFileWhole) {
 
 TEST(GuardedFile, RefusesWhatIsNotAReadableRegularFileWithinTheLimit) {
     const std::string dir = testing::TempDir();
+#ifndef _WIN32 // Windows has no FIFOs in its file system, nor devices in /dev
     const std::string fifo = dir + "/guarded-fifo";
     std::remove(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
     const std::string big = dir + "/guarded-big.txt";
     std::ofstream(big, std::ios::binary) << std::string(100, 'x');
 
@@ -45,14 +49,18 @@ TEST(GuardedFile, RefusesWhatIsNotAReadableRegularFileWithinTheLimit) {
         std::string reason;
     } cases[] = {
         {dir + "/guarded-missing.txt", 16, "No such file or directory"},
+#ifndef _WIN32
         {fifo, 16, "not a regular file"}, // would block for ever if opened plainly
         {"/dev/zero", 16, "not a regular file"},
+#endif
         {dir, 16, "Is a directory"},
         {big, 99, "larger than 0 MB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Reason(c.path, c.limit), c.reason) << c.path;
+#ifndef _WIN32
     EXPECT_THROW(GuardedFile::Check(fifo, 16), GuardedFile::Error);
     std::remove(fifo.c_str());
+#endif
     std::remove(big.c_str());
 }

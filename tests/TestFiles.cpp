@@ -3,13 +3,33 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
+#ifdef _WIN32
+#include <random>
+#else
+#include <grp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
+#ifdef _WIN32
+// Windows has no mkdtemp: a random name, made only if no one has it yet.
+// Paths are written with "/" as everywhere in the tests, in UTF-8.
+TempDir::TempDir() {
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = base / ("zorvane-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            dir = candidate.generic_u8string(); // std::string in C++17
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
+}
+#else
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zorvane-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -18,30 +38,36 @@ TempDir::TempDir() {
         throw std::runtime_error("cannot make a scratch folder");
     dir = buffer.data();
 }
+#endif
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    std::filesystem::remove_all(std::filesystem::u8path(dir), ignored);
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& content) const {
     const std::string path = dir + "/" + name;
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary);
     out << content;
     return path;
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
 bool FileExists(const std::string& path) {
-    return std::filesystem::exists(path);
+    return std::filesystem::exists(std::filesystem::u8path(path));
 }
 
+#ifdef _WIN32
+// Windows has no root whose rights ignore the files' own.
+AsUnprivilegedUser::AsUnprivilegedUser() : active(true) {}
+AsUnprivilegedUser::~AsUnprivilegedUser() = default;
+#else
 AsUnprivilegedUser::AsUnprivilegedUser() {
     if (geteuid() != 0) {
         active = true;
@@ -72,3 +98,4 @@ AsUnprivilegedUser::~AsUnprivilegedUser() {
         std::abort(); // every later test would run with the wrong rights
     prctl(PR_SET_DUMPABLE, 1);
 }
+#endif

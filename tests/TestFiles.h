@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 // A scratch folder for one test, removed with everything in it afterwards.
 class TempDir {
@@ -38,5 +40,7 @@ public:
 private:
     bool active = false;
     bool switched = false;
+#ifndef _WIN32
     std::vector<gid_t> groups;
+#endif
 };

@@ -170,9 +170,14 @@ TEST(OfficialSources, EachFileIsImportedOrRefused) {
         TempDir dir;
         std::ostringstream out, err;
         EXPECT_EQ(ImportCommand("/nonexistent").Run({"--data-dir", dir.path(), path}, out, err), 1);
+#ifdef _WIN32 // built without a PDF reader
+        EXPECT_EQ(err.str(), "zorvane-import: " + path +
+                                 ": PDF import is not available in this build; import the .docx\n");
+#else
         EXPECT_EQ(err.str(), "zorvane-import: " + path +
                                  ": PDF files cannot be read; import the .docx publication or "
                                  "text saved from it\n");
+#endif
         EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+// The file-system calls whose form differs between the systems. Narrow file
+// names are the system's bytes on Linux and UTF-8 on Windows, where they go
+// to the wide-character calls: any name works, never only the 8-bit code page.
+namespace PlatformFiles {
+
+#ifdef _WIN32
+using Status = struct _stat64;
+#else
+using Status = struct stat;
+#endif
+
+// The name as the standard streams and std::filesystem take it.
+std::filesystem::path Path(const std::string& name);
+// stat() and access() by name: 0, or -1 with errno set.
+int GetStatus(const std::string& name, Status& status);
+int Access(const std::string& name, int mode);
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& name);
+std::string Narrow(const std::wstring& name);
+
+// The calls Windows has only in its own form. Each returns true, or false
+// with errno set.
+// Writes a file that must not exist yet, through to the disk.
+bool WriteNew(const std::string& name, const std::string& content);
+// Puts from in the place of to, replacing to when it exists.
+bool MoveOver(const std::string& from, const std::string& to);
+bool Remove(const std::string& name);
+bool MakeFolder(const std::string& name);
+bool RemoveFolder(const std::string& name);
+// A name beside path that no file has yet, for writing a replacement.
+std::string FreeNameBeside(const std::string& path);
+// Writes content to a new file beside path and then puts it in path's place,
+// so that the old file survives any failure. Empty, or the reason it failed.
+std::string Replace(const std::string& path, const std::string& content);
+#endif
+
+} // namespace PlatformFiles
