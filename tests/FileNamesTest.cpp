@@ -28,11 +28,12 @@ TEST(FileNames, PoolsAndFilesUnderAnyNameAreRead) {
     for (const char* name : kNames) {
         const std::string folder = dir.path() + "/" + name;
         ASSERT_TRUE(std::filesystem::create_directory(PlatformFiles::Path(folder))) << name;
-        const std::string pool =
-            dir.Write(std::string(name) + "/" + name + ".txt", kHeader + Block("K1A01"));
+        const std::string content =
+            kHeader + std::string("SUBELEMENT K1 - A [1]\n") + Block("K1A01");
+        const std::string pool = dir.Write(std::string(name) + "/" + name + ".txt", content);
 
         EXPECT_TRUE(FileExists(pool)) << name;
-        EXPECT_EQ(GuardedFile::Read(pool, GuardedFile::kTextLimit), kHeader + Block("K1A01"));
+        EXPECT_EQ(GuardedFile::Read(pool, GuardedFile::kTextLimit), content);
         PlatformFiles::Status status;
         ASSERT_EQ(PlatformFiles::GetStatus(pool, status), 0) << name;
         EXPECT_TRUE(S_ISREG(status.st_mode));

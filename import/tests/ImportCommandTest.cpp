@@ -199,3 +199,30 @@ TEST(ImportCommand, BadInputAndUnwritableFolder) {
     EXPECT_EQ(FilesBelow(data), (std::vector<std::string>{"exams"}));
     EXPECT_EQ(Import({"--data-dir", dir.path() + "/missing", good}).status, 1);
 }
+
+TEST(ImportCommand, NamesBeyondAsciiForTheDocumentAndTheDataFolder) {
+    TempDir dir;
+    // German, Greek and Japanese, in UTF-8.
+    const std::string file = dir.Write("Pr\xC3\xBC"
+                                       "fung \xCE\xA9.docx",
+                                       KestrelDocx());
+    const std::string data = dir.path() + "/Daten \xE8\xA9\xA6\xE9\xA8\x93";
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(data)));
+
+    // Twice: the second replaces the files of the first.
+    for (int time = 0; time < 2; ++time) {
+        const Result result = Import({"--data-dir", data, "--name",
+                                      "Kestrel \xC3\x9C"
+                                      "bung",
+                                      file});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel \xC3\x9C"
+                                                    "bung\n");
+    EXPECT_TRUE(StartsWith(ReadWholeFile(data + "/exams/Kestrel \xC3\x9C"
+                                                "bung.txt"),
+                           "Effective=2030-07-01\nPeriod=2030\nName=Kestrel \xC3\x9C"
+                           "bung\n\n"));
+    EXPECT_TRUE(FileExists(data + "/images/2030-K1.png"));
+}

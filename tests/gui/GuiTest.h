@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+// Windows' headers make MessageBox a macro for their own function.
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 class TestApp : public Main {
 public:
     // Only the icon: each test drives the rest of start-up itself.

@@ -55,8 +55,11 @@ TEST_F(ShortTest, SampleExamFromThePoolDialogToTheResults) {
     auto* results = dynamic_cast<ResultsFrame*>(windows[0]);
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(FindAll<wxStaticText>(results).at(0)->GetLabel(), L"You failed with 50.0 %");
-    EXPECT_EQ(*UserQuestion::GetWorkList(),
-              std::vector<std::string>{App().questions->at(1).question.name});
+    // The wrong answer is on the needs-work list the window shows.
+    auto* list = FindFirst<wxListBox>(results);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1u);
+    EXPECT_EQ(list->GetString(0).utf8_string(), App().questions->at(1).question.name);
 }
 
 TEST_F(ShortTest, NeedsWorkListIsSavedAndReadUnderANameBeyondAscii) {
