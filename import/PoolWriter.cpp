@@ -133,6 +133,8 @@ void PoolWriter::WritePool(const PublishedPool& pool, const Header& header,
     }
     if (catalogue.bad())
         throw std::runtime_error("cannot read " + CataloguePath());
+    // Windows replaces no file that is open.
+    catalogue.close();
     if (!listed)
         files.Stage(CataloguePath(), content + header.name + '\n');
     files.Commit();

@@ -40,7 +40,13 @@ std::filesystem::path Path(const std::string& name) {
 }
 
 int GetStatus(const std::string& name, Status& status) {
-    return _wstat64(Wide(name).c_str(), &status);
+    // The C library finds no folder by a name that ends in a separator,
+    // except a drive's root.
+    std::wstring wide = Wide(name);
+    while (wide.size() > 1 && (wide.back() == L'/' || wide.back() == L'\\') &&
+           !(wide.size() == 3 && wide[1] == L':'))
+        wide.pop_back();
+    return _wstat64(wide.c_str(), &status);
 }
 
 int Access(const std::string& name, int mode) {

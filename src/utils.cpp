@@ -6,7 +6,7 @@ namespace {
 
 // Length of the UTF-8 sequence that starts at str[i] and the character it
 // encodes, or 0 when the bytes there are not a valid sequence.
-std::size_t DecodeUtf8(const std::string& str, std::size_t i, wchar_t& ch) {
+std::size_t DecodeUtf8(const std::string& str, std::size_t i, char32_t& ch) {
     const auto lead = static_cast<unsigned char>(str[i]);
     std::size_t len;
     char32_t cp;
@@ -30,8 +30,20 @@ std::size_t DecodeUtf8(const std::string& str, std::size_t i, wchar_t& ch) {
     }
     if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return 0;
-    ch = static_cast<wchar_t>(cp);
+    ch = cp;
     return len;
+}
+
+// Windows' wide characters are UTF-16: a character beyond the first 65536
+// takes two of them, a surrogate pair.
+void AppendWide(std::wstring& wide, char32_t cp) {
+    if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
+        cp -= 0x10000;
+        wide += static_cast<wchar_t>(0xD800 + (cp >> 10));
+        wide += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        wide += static_cast<wchar_t>(cp);
+    }
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -60,13 +72,13 @@ wxString Str2WStr(const std::string& str) {
     std::wstring wide;
     wide.reserve(str.size());
     for (std::size_t i = 0; i < str.size();) {
-        wchar_t ch;
+        char32_t ch;
         const std::size_t len = DecodeUtf8(str, i, ch);
         if (len == 0) {
             wide += static_cast<wchar_t>(static_cast<unsigned char>(str[i]));
             ++i;
         } else {
-            wide += ch;
+            AppendWide(wide, ch);
             i += len;
         }
     }
@@ -76,8 +88,18 @@ wxString Str2WStr(const std::string& str) {
 std::string WStr2Str(const wxString& str) {
     std::string narrow;
     narrow.reserve(str.length());
-    for (wxString::const_iterator it = str.begin(); it != str.end(); ++it)
-        AppendUtf8(narrow, static_cast<char32_t>((*it).GetValue()));
+    for (wxString::const_iterator it = str.begin(); it != str.end(); ++it) {
+        char32_t cp = static_cast<char32_t>((*it).GetValue());
+        // A surrogate pair (UTF-16, on Windows) is one character.
+        if (cp >= 0xD800 && cp <= 0xDBFF && it + 1 != str.end()) {
+            const auto low = static_cast<char32_t>((*(it + 1)).GetValue());
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++it;
+            }
+        }
+        AppendUtf8(narrow, cp);
+    }
     return narrow;
 }
 

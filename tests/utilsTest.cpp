@@ -4,10 +4,17 @@
 
 namespace {
 
+// The characters of s; a surrogate pair (UTF-16, on Windows) is one.
 std::u32string CodePoints(const wxString& s) {
     std::u32string out;
-    for (wxString::const_iterator it = s.begin(); it != s.end(); ++it)
-        out += static_cast<char32_t>((*it).GetValue());
+    for (wxString::const_iterator it = s.begin(); it != s.end(); ++it) {
+        const auto cp = static_cast<char32_t>((*it).GetValue());
+        if (!out.empty() && cp >= 0xDC00 && cp <= 0xDFFF && out.back() >= 0xD800 &&
+            out.back() <= 0xDBFF)
+            out.back() = 0x10000 + ((out.back() - 0xD800) << 10) + (cp - 0xDC00);
+        else
+            out += cp;
+    }
     return out;
 }
 

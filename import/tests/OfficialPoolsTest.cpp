@@ -159,12 +159,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, OfficialPools, testing::ValuesIn(kTexts),
 TEST(OfficialSources, EachFileIsImportedOrRefused) {
     if (!FileExists(kPools + "/sources"))
         GTEST_SKIP() << "the official publications are not beside the project";
-    std::set<std::string> imported;
+    // Compared as paths: Windows lists them with its own separator.
+    std::set<std::filesystem::path> imported;
     for (const OfficialFile& official : kDocuments)
         imported.insert(kPools + "/" + official.file);
     for (const auto& entry : std::filesystem::directory_iterator(kPools + "/sources")) {
         const std::string path = entry.path().string();
-        if (imported.count(path))
+        if (imported.count(entry.path()))
             continue;
         EXPECT_EQ(entry.path().extension(), ".pdf") << path << " is not imported by any test";
         TempDir dir;
