@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -285,4 +292,60 @@ TEST(ImportCommand, BadInputAndUnwritableFolder) {
     EXPECT_TRUE(OneLine(blocked.err)) << blocked.err;
     EXPECT_EQ(FilesBelow(data), (std::vector<std::string>{"exams"}));
     EXPECT_EQ(Import({"--data-dir", dir.path() + "/missing", good}).status, 1);
+}
+
+// A data folder on a full file system: one line with the system's reason,
+// and the pools there as they were, without temporary files. The folder is a
+// small file system of its own, mounted in a mount namespace of a child
+// process; where that is not allowed the test is skipped.
+TEST(ImportCommand, FullDataFolderChangesNothing) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipe_fds[0]);
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+            mount("tmpfs", data.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        std::filesystem::create_directory(data + "/exams");
+        std::ofstream(data + "/exams/exams") << "Existing\n";
+        std::ofstream(data + "/exams/Existing.txt") << "Effective=2030-07-01\n";
+        {
+            std::ofstream filler(data + "/filler");
+            const std::string block(4096, 'x');
+            while (filler << block && filler.flush())
+                ;
+        }
+        const Result result = Import({"--data-dir", data, file});
+        std::string report = std::to_string(result.status) + "\n" + result.err + "--\n" +
+                             ReadWholeFile(data + "/exams/exams") + "--\n";
+        for (const std::string& name : FilesBelow(data))
+            report += name + "\n";
+        (void)!write(pipe_fds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(StartsWith(report, "1\nzorvane-import: ")) << report;
+    EXPECT_NE(report.find(std::strerror(ENOSPC)), std::string::npos) << report;
+    const std::size_t listing = report.find("--\n");
+    ASSERT_NE(listing, std::string::npos);
+    EXPECT_TRUE(OneLine(report.substr(2, listing - 2))) << report;
+    EXPECT_EQ(report.substr(listing),
+              "--\nExisting\n--\nexams\nexams/Existing.txt\nexams/exams\nfiller\n");
 }
