@@ -195,3 +195,26 @@ TEST_F(PoolDialogTest, ImportListsAndSelectsTheNewPool) {
     EXPECT_FALSE(FileExists(ProgramFolder() + "exams/Kestrel 2030-2034.txt"));
     EXPECT_EQ(ReadWholeFile(ProgramFolder() + "exams/exams"), "Sample Radio Basics\n");
 }
+
+TEST_F(PoolDialogTest, ImportsAnOfficialPublicationWithItsFigures) {
+    const std::string publication =
+        std::string(ZORVANE_SHARED_POOLS) +
+        "/sources/2024-2028 Extra Class Question Pool and Syllabus Public Release with 4th "
+        "Errata Feb 4 2026.docx";
+    if (!FileExists(publication))
+        GTEST_SKIP() << "the published pools are not beside the project";
+    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                      ProgramFolder(), UserFolder());
+    // Long enough for the progress dialog, which is gone again afterwards.
+    ASSERT_TRUE(dialog.ImportFile(publication));
+    const wxArrayString listed = Listed(dialog);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1], L"Extra 2024-2028" + kDash + L"in force until 2028-06-30");
+    EXPECT_EQ(dialog.GetSelection(), 1);
+    for (const char* figure : {"E5-1", "E6-1", "E9-3"})
+        EXPECT_TRUE(FileExists(ProgramFolder() + "images/2024-" + figure + ".png")) << figure;
+    Flush();
+    EXPECT_EQ(TopWindows().size(), 1u); // the pool dialog alone
+}
