@@ -1,6 +1,7 @@
 // zorvane-import: installs an official question pool publication so that
 // Zorvane can open it. See zorvane-import --help.
 
+#include "DataFolders.h"
 #include "ImportCommand.h"
 
 #include <wx/filename.h>
@@ -17,7 +18,7 @@ namespace {
 std::string DefaultDataDir() {
     const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
     const wxCharBuffer folder = executable.GetPath().fn_str();
-    return std::string(folder.data() ? folder.data() : ".") + "/../share/zorvane";
+    return DataFolders::ProgramDir(folder.data() ? folder.data() : ".");
 }
 
 } // namespace
@@ -30,5 +31,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return ImportCommand(DefaultDataDir()).Run(args, std::cout, std::cerr);
+    return ImportCommand(DefaultDataDir(), DataFolders::UserDir()).Run(args, std::cout, std::cerr);
 }

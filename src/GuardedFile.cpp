@@ -60,6 +60,26 @@ void Check(const std::string& path, std::size_t limit) {
     Descriptor fd(OpenRegular(path, limit, status));
 }
 
+std::string ReadPrefix(const std::string& path, std::size_t bytes) {
+    struct stat status {};
+    Descriptor fd(OpenRegular(path, static_cast<std::size_t>(-1), status));
+    std::string content(bytes, '\0');
+    std::size_t used = 0;
+    while (used < bytes) {
+        const ssize_t got = read(fd.get(), &content[used], bytes - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error(std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    content.resize(used);
+    return content;
+}
+
 std::string Read(const std::string& path, std::size_t limit) {
     struct stat status {};
     Descriptor fd(OpenRegular(path, limit, status));

@@ -1,16 +1,15 @@
 #include "Main.h"
 
+#include "DataFolders.h"
 #include "ExamTxt.h"
 #include "IconResource.h"
+#include "PoolDialog.h"
 #include "QuestionFrame.h"
 #include "ResultsFrame.h"
 #include "utils.h"
 
 #include <wx/apptrait.h>
-#include <wx/choicdlg.h>
-#include <wx/listbox.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 #include <wx/stdpaths.h>
 
 #include <cstdlib>
@@ -53,56 +52,48 @@ int Main::OnExit() {
 
 void Main::SetPaths(const std::string& exec_dir) {
     exec_path = exec_dir;
-    data_path = exec_dir + "/../share/zorvane";
+    data_path = DataFolders::ProgramDir(exec_dir);
     separator = "/";
     exec_path += separator;
     data_path += separator;
+    program_path = data_path;
+    user_path = DataFolders::UserDir();
+    if (!user_path.empty())
+        user_path += separator;
 }
 
 bool Main::LoadPool() {
-    const std::unique_ptr<wxArrayString> catalogue = ReadExamsFile();
-    const wxString message = L"Select which license class question pool to use:";
-    // The font is set before the dialog builds its controls, so they all take it.
-    wxSingleChoiceDialog dialog;
-    dialog.SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                          wxEmptyString));
-    dialog.Create(nullptr, message, message, *catalogue, nullptr, wxCHOICEDLG_STYLE);
-    // The toolkit's list shows about three pools, too few for its own scroll
-    // bar (GTK complains) and for the pools a user installs: make room for more.
-    for (wxWindow* child : dialog.GetChildren()) {
-        if (auto* list = dynamic_cast<wxListBox*>(child)) {
-            list->SetMinSize(wxSize(-1, list->GetCharHeight() * 8));
-            dialog.GetSizer()->SetSizeHints(&dialog);
-            dialog.Centre(wxBOTH);
-        }
+    const std::unique_ptr<Catalogue> catalogue = ReadExamsFile();
+    if (!catalogue->problems.empty()) {
+        std::string text;
+        for (const std::string& problem : catalogue->problems)
+            text += (text.empty() ? "" : "\n") + problem;
+        wxMessageDialog message(nullptr, Str2WStr(text), L"Error Reading Pool Catalogue",
+                                wxOK | wxICON_ERROR);
+        message.ShowModal();
     }
-    if (!catalogue->empty())
-        dialog.SetSelection(static_cast<int>(catalogue->size()) - 1);
+    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path);
     if (icon)
         dialog.SetIcons(*icon);
     if (dialog.ShowModal() == wxID_CANCEL)
         return false;
 
-    // The entry is taken by its place in the catalogue.
+    // The entry is taken by its place in the list, and its pool read from
+    // the folder it came from, which also holds its figures.
+    const std::vector<Catalogue::Entry>& entries = dialog.GetCatalogue().entries;
     const int selection = dialog.GetSelection();
-    wxString entry;
-    if (selection >= 0 && selection < static_cast<int>(catalogue->size()))
-        entry = (*catalogue)[selection];
-    ReadTstFile(WStr2Str(entry));
+    std::string entry;
+    data_path = program_path;
+    if (selection >= 0 && selection < static_cast<int>(entries.size())) {
+        entry = entries[selection].name;
+        data_path = entries[selection].folder;
+    }
+    ReadTstFile(entry);
     return !exam.name.empty();
 }
 
-std::unique_ptr<wxArrayString> Main::ReadExamsFile() {
-    const std::string filename = data_path + "exams" + separator + "exams";
-    auto catalogue = std::make_unique<wxArrayString>();
-    std::ifstream infile(filename);
-    std::string line;
-    while (std::getline(infile, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        catalogue->Add(Str2WStr(line));
-    }
-    return catalogue;
+std::unique_ptr<Catalogue> Main::ReadExamsFile() {
+    return std::make_unique<Catalogue>(Catalogue::Read(program_path, user_path));
 }
 
 void Main::ReadTstFile(const std::string& test_name) {

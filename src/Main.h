@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Catalogue.h"
 #include "Exam.h"
 #include "FormatDialog.h"
 #include "UserQuestion.h"
@@ -29,6 +30,7 @@ public:
     void ViewQuestion(const bool& next);
 
     const Exam& GetExam() const { return exam; }
+    // The data folder of the chosen pool, where its figures are.
     const std::string& GetDataPath() const { return data_path; }
     const std::string& GetSeparator() const { return separator; }
 
@@ -38,7 +40,8 @@ protected:
     bool LoadPool();
     bool StartTest();
 
-    std::unique_ptr<wxArrayString> ReadExamsFile();
+    // The catalogues of the program's own data folder and of the user's.
+    std::unique_ptr<Catalogue> ReadExamsFile();
     void ReadTstFile(const std::string& test_name);
     std::unique_ptr<std::vector<UserQuestion>> ReadWorkListFile(const std::string& filename,
                                                                 bool shuffle);
@@ -47,7 +50,9 @@ protected:
     Exam exam;
     std::string separator;
     std::string exec_path;
-    std::string data_path;
+    std::string data_path;    // the folder of the pool in use
+    std::string program_path; // the program's own data folder
+    std::string user_path;    // the user's own data folder; empty when unknown
     std::unique_ptr<std::vector<UserQuestion>> questions;
     FormatDialog::Formats format = FormatDialog::SAMPLE;
 

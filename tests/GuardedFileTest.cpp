@@ -56,3 +56,18 @@ TEST(GuardedFile, RefusesWhatIsNotAReadableRegularFileWithinTheLimit) {
     std::remove(fifo.c_str());
     std::remove(big.c_str());
 }
+
+TEST(GuardedFile, ReadsOnlyThePrefixOfARegularFile) {
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "/guarded-prefix.txt";
+    std::ofstream(path, std::ios::binary) << "Effective=2026-07-01\n" << std::string(100000, 'x');
+    EXPECT_EQ(GuardedFile::ReadPrefix(path, 9), "Effective");
+    EXPECT_EQ(GuardedFile::ReadPrefix(path, 200000).size(), 100021u);
+    const std::string fifo = dir + "/guarded-prefix-fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& refused : {fifo, std::string("/dev/zero"), dir})
+        EXPECT_THROW(GuardedFile::ReadPrefix(refused, 64), GuardedFile::Error) << refused;
+    std::remove(fifo.c_str());
+    std::remove(path.c_str());
+}

@@ -37,30 +37,30 @@ const std::set<std::string> kExtraFigures = {"E5-1", "E6-1", "E6-2", "E6-3", "E7
 
 const OfficialFile kDocuments[] = {
     {"sources/Technician Pool and Syllabus 2022-2026 Public Release Errata March 7 2022.docx",
-     "technician-2022-2026", "Technician", "2022", 35, 411, kTechnicianFigures},
+     "technician-2022-2026", "Technician 2022-2026", "2022", 35, 411, kTechnicianFigures},
     {"sources/2026-2030 Technician Pool and Syllabus Public Release Dec 18 2025.docx",
-     "technician-2026-2030", "Technician", "2026", 35, 409, kTechnicianFigures},
+     "technician-2026-2030", "Technician 2026-2030", "2026", 35, 409, kTechnicianFigures},
     {"sources/General Class Pool and Syllabus 2023-2027 Public Release with 6th Errata Feb 4 "
      "2026.docx",
      "general-2023-2027",
-     "General",
+     "General 2023-2027",
      "2023",
      35,
      423,
      {"G7-1"}},
     {"sources/2024-2028 Extra Class Question Pool and Syllabus Public Release with 4th Errata Feb "
      "4 2026.docx",
-     "extra-2024-2028", "Extra", "2024", 50, 599, kExtraFigures},
+     "extra-2024-2028", "Extra 2024-2028", "2024", 50, 599, kExtraFigures},
 };
 
 // The same editions as plain text saved from them (Technician 2026 from the Feb 19 2026 edition).
 const OfficialFile kTexts[] = {
-    {"technician-2022-2026.txt", "technician-2022-2026", "Technician", "2022", 35, 411,
+    {"technician-2022-2026.txt", "technician-2022-2026", "Technician 2022-2026", "2022", 35, 411,
      kTechnicianFigures},
-    {"technician-2026-2030.txt", "technician-2026-2030", "Technician", "2026", 35, 409,
+    {"technician-2026-2030.txt", "technician-2026-2030", "Technician 2026-2030", "2026", 35, 409,
      kTechnicianFigures},
-    {"general-2023-2027.txt", "general-2023-2027", "General", "2023", 35, 423, {"G7-1"}},
-    {"extra-2024-2028.txt", "extra-2024-2028", "Extra", "2024", 50, 599, kExtraFigures},
+    {"general-2023-2027.txt", "general-2023-2027", "General 2023-2027", "2023", 35, 423, {"G7-1"}},
+    {"extra-2024-2028.txt", "extra-2024-2028", "Extra 2024-2028", "2024", 50, 599, kExtraFigures},
 };
 
 bool SamePicture(const std::string& png_path, const std::string& original_path) {

@@ -4,11 +4,15 @@
 
 #include "GuiTest.h"
 
+#include "Catalogue.h"
+#include "PoolDialog.h"
 #include "QuestionFrame.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -144,4 +148,101 @@ TEST_F(BadPoolFile, BytesAbove127ShowAsTheirCharacters) {
         EXPECT_TRUE(App().questions->at(0).correct);
         EXPECT_EQ(answer->GetParent()->GetBackgroundColour(), kAquamarine);
     }
+}
+
+TEST_F(BadPoolFile, UserCatalogueNamingAMissingFileSaysSo) {
+    data.WriteCatalogue("Sample\n");
+    data.WritePool("Sample", SmallPool());
+    std::filesystem::create_directories(UserDataDir() + "/exams");
+    std::ofstream(UserDataDir() + "/exams/exams") << "Gone\n";
+    Shown shown, message;
+    bool loaded = true;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(1, wxID_OK, &shown), MessageBox(&message));
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(shown.items.size(), 2u);
+    EXPECT_EQ(shown.items[1], wxString(L"Gone \u2014 pool file missing"));
+    EXPECT_EQ(message.title, L"Error Reading Test File");
+    EXPECT_EQ(message.message,
+              wxString::FromUTF8(UserDataDir() + "/exams/Gone.txt: " + std::strerror(ENOENT)));
+    EXPECT_EQ(ReadWholeFile(UserDataDir() + "/exams/exams"), "Gone\n");
+}
+
+TEST_F(BadPoolFile, CatalogueLinesReachTheFileSystemAsTheirBytes) {
+    // A Latin-1 name is shown as its characters and opens the file its bytes
+    // name; a line with a NUL byte would open another file: it is left out.
+    data.WriteCatalogue(std::string("\xDC"
+                                    "bung\nCut\0ting\n",
+                                    15));
+    data.WritePool("\xDC"
+                   "bung",
+                   SmallPool());
+    data.WritePool("Cut", SmallPool());
+    Shown problem, shown;
+    bool loaded = false;
+    wxTEST_DIALOG(loaded = App().LoadPool(), MessageBox(&problem), PoolChoice(0, wxID_OK, &shown));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(App().exam.name, "Kestrel");
+    ASSERT_EQ(shown.items.size(), 1u);
+    EXPECT_TRUE(shown.items[0].StartsWith(L"\u00DC"
+                                          L"bung \u2014 "))
+        << shown.items[0];
+    EXPECT_EQ(problem.title, L"Error Reading Pool Catalogue");
+    EXPECT_EQ(problem.message,
+              wxString::FromUTF8("Line 2 of the pool catalogue " + data.BinDir() +
+                                 "/../share/zorvane/exams/exams holds a NUL byte and names no "
+                                 "file: it is left out."));
+}
+
+// Import… given what it cannot import, or where it cannot write: the
+// importer's one-line reason in a message, and every pool as it was.
+TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
+    data.WriteCatalogue("Sample\n");
+    data.WritePool("Sample", SmallPool());
+    const std::string good = data.Write("kestrel.txt", PublishedKestrel());
+    const std::string notes = data.Write("notes.txt", "Meeting notes\nNothing to see\n");
+    const std::string gone = data.path() + "/gone.docx";
+    const std::string user = UserDataDir();
+    chmod(data.path().c_str(), 0755);
+    chmod(UserHome().c_str(), 0777);
+    const struct {
+        const char* what;
+        std::string file;
+        std::function<void()> prepare;
+        std::string reason; // the message holds it
+    } cases[] = {
+        {"a file that is no pool", notes, [] {}, notes + ": "},
+        {"a file gone by the time it is imported", gone, [] {},
+         gone + ": " + std::strerror(ENOENT)},
+        {"a user folder that may not be written", good,
+         [&] {
+             std::filesystem::create_directories(user);
+             chmod(user.c_str(), 0555);
+         },
+         std::strerror(EACCES)},
+    };
+    chmod(data.ExamsDir().c_str(), 0555); // the program's folder, as installed
+    for (const auto& c : cases) {
+        c.prepare();
+        PoolDialog dialog(Catalogue::Read(data.BinDir() + "/../share/zorvane/", user + "/"),
+                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/");
+        Shown message;
+        {
+            AsUnprivilegedUser as_user;
+            ASSERT_TRUE(as_user.Active());
+            wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Import\u2026")), FileChoice(c.file),
+                          MessageBox(&message));
+        }
+        EXPECT_EQ(message.title, L"Import Failed") << c.what;
+        EXPECT_TRUE(message.message.Contains(wxString::FromUTF8(c.reason)))
+            << c.what << ": " << message.message;
+        EXPECT_EQ(FindFirst<wxListBox>(&dialog)->GetCount(), 1u) << c.what;
+        EXPECT_EQ(ReadWholeFile(data.ExamsDir() + "/exams"), "Sample\n");
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(UserHome()))
+            if (!entry.is_directory())
+                written.push_back(entry.path().string());
+        EXPECT_TRUE(written.empty()) << c.what << ": " << testing::PrintToString(written);
+    }
+    chmod(data.ExamsDir().c_str(), 0755);
+    chmod(user.c_str(), 0755);
 }

@@ -9,6 +9,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 TestApp& App() {
@@ -36,6 +37,7 @@ void TestApp::SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test
 }
 
 void GuiTest::SetUp() {
+    setenv("XDG_DATA_HOME", user_home.path().c_str(), 1);
     App().Reset();
     UserQuestion::total_num = 0;
     UserQuestion::total_correct = 0;
@@ -83,6 +85,17 @@ std::string SmallPool() {
            "three\n~~\n\n"
            "K0B02 (D)\nEighth?\nA. wrong one\nB. wrong two\nC. wrong three\n"
            "D- All of these choices are right answer\n~~\n";
+}
+
+std::string PublishedKestrel() {
+    return "2030-2034 Kestrel Class Question Pool\n"
+           "Effective 7/01/2030 \xE2\x80\x93 6/30/2034\n"
+           "SUBELEMENT K1 \xE2\x80\x93 STATION LORE \xE2\x80\x93 [1 Exam Question \xE2\x80\x93 "
+           "1 Group]\n"
+           "K1A \xE2\x80\x93 Station habits\n"
+           "K1A01 (B)\nWhat is a kestrel?\nA. A fish\nB. A falcon\nC. A radio\nD. A river\n~~\n"
+           "K1A02 (A)\nWhat does a kestrel eat?\nA. Mice\nB. Stones\nC. Radios\nD. Rivers\n~~\n"
+           "~~~end of question pool text~~~\n";
 }
 
 std::vector<wxTopLevelWindow*> TopWindows() {
@@ -168,7 +181,7 @@ wxWindow* FindByLabel(wxWindow* top, const wxString& label) {
     return nullptr;
 }
 
-int PoolChoice::OnInvoked(wxSingleChoiceDialog* dialog) const {
+int PoolChoice::OnInvoked(PoolDialog* dialog) const {
     if (shown) {
         ++shown->times;
         shown->title = dialog->GetTitle();

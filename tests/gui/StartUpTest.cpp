@@ -19,6 +19,12 @@ protected:
 
 const std::string kMessage = "Select which license class question pool to use:";
 
+// How the list shows SmallPool's edition today.
+wxString SmallPoolStatus() {
+    return wxString::FromUTF8(" \xE2\x80\x94 " +
+                              PoolEdition({2030, 7, 1}).Describe(PoolEdition::Today()));
+}
+
 } // namespace
 
 TEST_F(StartUp, DataFolderIsBesideTheExecutable) {
@@ -36,9 +42,10 @@ TEST_F(StartUp, CataloguePreselectsTheLastEntryAndLoadsTheChosenPool) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(shown.title, wxString::FromUTF8(kMessage));
     ASSERT_EQ(shown.items.size(), 3u);
-    EXPECT_EQ(shown.items[0], L"First");
+    EXPECT_EQ(shown.items[0], L"First" + SmallPoolStatus());
     EXPECT_EQ(shown.items[1], L"");
-    EXPECT_EQ(shown.items[2], L"Third");
+    EXPECT_EQ(shown.items[2], wxString(L"Third \u2014 pool file missing"));
+    // None is in force before 2030: the last is offered.
     EXPECT_EQ(shown.selection, 2);
     EXPECT_EQ(App().exam.name, "Kestrel");
     EXPECT_EQ(App().exam.question_num, 8);
@@ -54,10 +61,15 @@ TEST_F(StartUp, CancellingThePoolDialogEndsWithoutAMessage) {
 }
 
 TEST_F(StartUp, EmptyCatalogueLoadsNothing) {
-    Shown shown, message;
+    Shown missing, shown, message;
     bool loaded = true;
-    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(-1, wxID_OK, &shown), MessageBox(&message));
+    wxTEST_DIALOG(loaded = App().LoadPool(), MessageBox(&missing), PoolChoice(-1, wxID_OK, &shown),
+                  MessageBox(&message));
     EXPECT_FALSE(loaded);
+    EXPECT_EQ(missing.title, L"Error Reading Pool Catalogue");
+    EXPECT_EQ(missing.message, wxString::FromUTF8("The pool catalogue " + data.BinDir() +
+                                                  "/../share/zorvane/exams/exams cannot be read: " +
+                                                  std::strerror(ENOENT)));
     EXPECT_TRUE(shown.items.empty());
     EXPECT_EQ(message.message, wxString::FromUTF8(data.BinDir() + "/../share/zorvane/exams/.txt: " +
                                                   std::strerror(ENOENT)));
@@ -81,7 +93,7 @@ TEST_F(StartUp, NonAsciiEntryShowsAndOpensItsFile) {
     wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK, &shown));
     EXPECT_TRUE(loaded);
     ASSERT_EQ(shown.items.size(), 1u);
-    EXPECT_EQ(shown.items[0], wxString(L"\u00DCbung \u2013 Funk"));
+    EXPECT_EQ(shown.items[0], wxString(L"\u00DCbung \u2013 Funk") + SmallPoolStatus());
 }
 
 TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
@@ -92,7 +104,8 @@ TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
                   FormatChoice(nullptr, wxID_CANCEL));
     EXPECT_FALSE(started);
     ASSERT_FALSE(shown.items.empty());
-    EXPECT_EQ(shown.items.Last(), L"Sample Radio Basics");
+    EXPECT_TRUE(shown.items.Last().StartsWith(L"Sample Radio Basics \u2014 "))
+        << shown.items.Last();
     EXPECT_EQ(shown.selection, static_cast<int>(shown.items.size()) - 1);
     EXPECT_GE(shown.icons, 5u);
     EXPECT_EQ(App().exam.name, "Sample Radio Basics");
