@@ -2,6 +2,7 @@
 // Zorvane can open it. See zorvane-import --help.
 
 #include "ImportCommand.h"
+#include "StagedFiles.h"
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         std::cerr << "zorvane-import: cannot initialise wxWidgets\n";
         return 1;
     }
+    // An interrupted import leaves no temporary files behind.
+    StagedFiles::RemoveTemporariesOnSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return ImportCommand(DefaultDataDir()).Run(args, std::cout, std::cerr);
 }

@@ -52,7 +52,7 @@ TEST(PoolDocument, LoadTellsFileKinds) {
          "Word 97-2003"},
         {"binary", dir.Write("pool.bin", std::string("\x89PNG\r\n\x1A\n\0\0", 10)),
          "not a question pool"},
-        {"folder", dir.path(), "is a folder"},
+        {"folder", dir.path(), "Is a directory"},
         {"missing", dir.path() + "/missing.docx", "No such file"},
     };
     for (const auto& c : cases) {
