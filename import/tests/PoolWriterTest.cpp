@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -276,4 +277,34 @@ TEST(PoolWriter, SignalRemovesTemporaryFiles) {
     ASSERT_EQ(FilesIn(dir.path()).size(), 1u);
     StagedFiles::RemoveTemporaries();
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>());
+}
+
+// A catalogue that is no regular file is not read, and nothing is installed.
+TEST(PoolWriter, CatalogueThatIsNoFile) {
+    const PublishedPool pool = ParsedPool();
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* message;
+    } cases[] = {
+        {"FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); },
+         "exams/exams: not a regular file"},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         "exams/exams: Is a directory"},
+        {"link to /dev/zero", [](const std::string& path) { symlink("/dev/zero", path.c_str()); },
+         "exams/exams: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() + "/exams");
+        c.make(dir.path() + "/exams/exams");
+        try {
+            PoolWriter(dir.path()).WritePool(pool, kHeader, Figures(pool));
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "cannot read " + dir.path() + "/" + c.message) << c.what;
+        }
+        EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"exams"})) << c.what;
+        EXPECT_EQ(FilesIn(dir.path() + "/exams"), (std::vector<std::string>{"exams"})) << c.what;
+    }
 }
