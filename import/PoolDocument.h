@@ -16,6 +16,12 @@ public:
         std::string data;        // the image file as stored
     };
 
+    // More lines than any pool has (the published ones have some thousands);
+    // a document with more is refused before it fills the memory.
+    static constexpr std::size_t kMostLines = 1000000;
+    // More text than any pool has (the published ones are below 1 MB).
+    static constexpr std::size_t kLargestText = 64u << 20;
+
     // Reads a .docx or text file; throws std::runtime_error with a one-line
     // message for files that are neither, or cannot be read.
     static PoolDocument Load(const std::string& path);

@@ -3,6 +3,7 @@
 
 #include "DataFolders.h"
 #include "ImportCommand.h"
+#include "StagedFiles.h"
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
         std::cerr << "zorvane-import: cannot initialise wxWidgets\n";
         return 1;
     }
+    // An interrupted import leaves no temporary files behind.
+    StagedFiles::RemoveTemporariesOnSignal();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return ImportCommand(DefaultDataDir(), DataFolders::UserDir()).Run(args, std::cout, std::cerr);
 }

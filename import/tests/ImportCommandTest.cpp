@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +269,13 @@ TEST(ImportCommand, BadInputAndUnwritableFolder) {
     const std::string damaged = dir.Write("damaged.docx", KestrelDocx().substr(0, 3000));
     const std::string data = dir.path() + "/data";
     std::filesystem::create_directory(data);
+    const std::string fifo = dir.path() + "/fifo.docx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.path() + "/zero.docx";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    std::string nested;
+    for (int i = 0; i < 150000; ++i)
+        nested += "<w:tbl>";
     const std::vector<std::string> files = {
         dir.Write("pool.pdf", "%PDF-1.7\n"),
         dir.Write("notes.txt", "Meeting notes\nNothing to see\n"),
@@ -275,6 +283,10 @@ TEST(ImportCommand, BadInputAndUnwritableFolder) {
         damaged,
         dir.path() + "/missing.docx",
         data,
+        fifo,
+        zero,
+        "/dev/null",
+        dir.Write("nested.docx", MakeZip({{"word/document.xml", DocumentXml(nested)}})),
     };
     for (const std::string& file : files) {
         const Result result = Import({"--data-dir", data, file});

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::string Utf16LittleEndian(const std::u16string& text) {
@@ -42,6 +46,16 @@ TEST(PoolDocument, LoadTellsFileKinds) {
     EXPECT_EQ(PoolDocument::Load(dir.Write("pool.docx", TestDocx().Paragraph("a").Bytes())).lines,
               (std::vector<std::string>{"a"}));
 
+    // Files that are no documents, and documents too large to be a pool.
+    const std::string fifo = dir.path() + "/fifo.docx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.path() + "/zero.docx";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    // Sparse: no disk space for its size.
+    const std::string huge = dir.Write("huge.docx", "PK\x03\x04");
+    ASSERT_EQ(truncate(huge.c_str(), (256 << 20) + 1), 0);
+    const std::string much_text = dir.Write("much.txt", "");
+    ASSERT_EQ(truncate(much_text.c_str(), (64 << 20) + 1), 0);
     const struct {
         const char* what;
         std::string path;
@@ -52,8 +66,16 @@ TEST(PoolDocument, LoadTellsFileKinds) {
          "Word 97-2003"},
         {"binary", dir.Write("pool.bin", std::string("\x89PNG\r\n\x1A\n\0\0", 10)),
          "not a question pool"},
-        {"folder", dir.path(), "is a folder"},
+        {"folder", dir.path(), "Is a directory"},
         {"missing", dir.path() + "/missing.docx", "No such file"},
+        {"FIFO", fifo, "not a regular file"},
+        {"link to /dev/zero", zero, "not a regular file"},
+        {"device", "/dev/null", "not a regular file"},
+        {"over 256 MB", huge, "larger than 256 MB"},
+        {"over 64 MB of text", much_text,
+         "too large to be a question pool: more than 64 MB of text"},
+        {"too many lines", dir.Write("lines.txt", std::string(PoolDocument::kMostLines + 1, '\n')),
+         "too large to be a question pool: more than 1000000 lines"},
     };
     for (const auto& c : cases) {
         try {
@@ -62,6 +84,7 @@ TEST(PoolDocument, LoadTellsFileKinds) {
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
                 << c.what << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << c.what;
         }
     }
 }
