@@ -56,7 +56,8 @@ std::string LoadFigure(const std::string& filename, wxImage& image) {
         return "not a PNG image";
     if (static_cast<std::uint64_t>(width) * height > kFigurePixelLimit)
         return "a picture of " + std::to_string(width) + " by " + std::to_string(height) +
-               " pixels, more than a figure can have";
+               " pixels, more than the " + std::to_string(kFigurePixelLimit / 1'000'000) +
+               " megapixels a figure may have";
     // The message here says what failed; the toolkit's own would be a second one.
     wxLogNull quiet;
     wxMemoryInputStream stream(bytes.data(), bytes.size());

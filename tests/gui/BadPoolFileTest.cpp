@@ -236,7 +236,7 @@ TEST_F(BadPoolFile, FiguresThatCannotBeShownSayWhy) {
              data.Write("share/zorvane/images/2030-K1.png",
                         header(std::string("\0\x01\x86\xA0\0\x01\x86\xA0", 8)));
          },
-         "a picture of 100000 by 100000 pixels, more than a figure can have"},
+         "a picture of 100000 by 100000 pixels, more than the 40 megapixels a figure may have"},
         {[&, this](const std::string&) {
              data.Write("share/zorvane/images/2030-K1.png",
                         header(std::string("\0\0\0\x0A\0\0\0\x0A", 8)));
