@@ -3,7 +3,6 @@
 #include "GuardedFile.h"
 
 #include <istream>
-#include <stdexcept>
 #include <streambuf>
 #include <string_view>
 
