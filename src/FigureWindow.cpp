@@ -6,11 +6,10 @@
 #include <wx/bitmap.h>
 #include <wx/display.h>
 #include <wx/image.h>
-#include <wx/sizer.h>
-#include <wx/statbmp.h>
-
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
