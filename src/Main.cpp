@@ -14,8 +14,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <fstream>
 #include <libgen.h>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +27,27 @@ std::string DirName(const std::string& path) {
     std::vector<char> buffer(path.begin(), path.end());
     buffer.push_back('\0');
     return dirname(buffer.data());
+}
+
+// Shows what went wrong, from inside a catch block, and says what follows.
+void ShowFailure(bool goes_on) {
+    std::string what;
+    try {
+        if (std::current_exception())
+            std::rethrow_exception(std::current_exception());
+    } catch (const std::bad_alloc&) {
+        what = "There was not enough memory for what was asked.";
+    } catch (const std::exception& error) {
+        what = std::string("Something went wrong: ") + error.what() + ".";
+    } catch (...) {
+        what = "Something went wrong that the program did not expect.";
+    }
+    what += goes_on ? " The open windows stay as they were: try again, with another file or "
+                      "after closing other programs."
+                    : " The program ends now: start it again, with another file or after closing "
+                      "other programs.";
+    wxMessageDialog message(nullptr, Str2WStr(what), L"Unexpected Error", wxOK | wxICON_ERROR);
+    message.ShowModal();
 }
 
 } // namespace
@@ -39,9 +62,30 @@ bool Main::OnInit() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const wxString executable = GetTraits()->GetStandardPaths().GetExecutablePath();
     SetPaths(DirName(WStr2FileName(executable)));
-    if (!LoadPool())
+    try {
+        if (!LoadPool())
+            return false;
+        return StartTest();
+    } catch (...) {
+        ShowFailure(false);
         return false;
-    return StartTest();
+    }
+}
+
+bool Main::OnExceptionInMainLoop() {
+    // A failure while the message is up (say, out of memory again) ends the
+    // program instead of stacking messages.
+    if (reporting_failure)
+        return false;
+    reporting_failure = true;
+    ShowFailure(true);
+    reporting_failure = false;
+    return true;
+}
+
+void Main::OnUnhandledException() {
+    if (!reporting_failure)
+        ShowFailure(false);
 }
 
 int Main::OnExit() {
@@ -98,11 +142,21 @@ std::unique_ptr<Catalogue> Main::ReadExamsFile() {
 
 void Main::ReadTstFile(const std::string& test_name) {
     const std::string filename = data_path + "exams" + separator + test_name + ".txt";
+    std::string problem;
     try {
         ExamTxt reader;
-        exam = std::move(reader.readTxtFile(filename)); // the reader is done with it
+        Exam& read = reader.readTxtFile(filename);
+        // A file that is no pool at all reads as one without questions: say
+        // so, rather than end without a word.
+        if (read.name.empty() || read.question_num == 0)
+            problem = "no questions found in this pool file";
+        else
+            exam = std::move(read); // the reader is done with it
     } catch (const std::runtime_error& error) {
-        wxMessageDialog message(nullptr, Str2WStr(filename + ": " + error.what()),
+        problem = error.what();
+    }
+    if (!problem.empty()) {
+        wxMessageDialog message(nullptr, Str2WStr(filename + ": " + problem),
                                 L"Error Reading Test File", wxOK | wxICON_ERROR);
         message.ShowModal();
     }

@@ -24,6 +24,10 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // A failure that escapes an event handler is shown in a message, and the
+    // program goes on; one that escapes everything is shown before it ends.
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
 
     // Replaces the question window by the one for the next (true) or the
     // previous (false) question; after the last question, opens the results.
@@ -60,4 +64,5 @@ protected:
     wxWeakRef<wxFrame> question_dialog;
     std::size_t current = 0;
     bool first_time = true;
+    bool reporting_failure = false;
 };

@@ -76,7 +76,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
     question_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    question_st->SetLabelText(FitToScreen(Str2WStr(question.value)));
+    question_st->SetLabelText(FitToScreen(Str2WStr(ShortenText(question.value))));
     main_sizer->Add(question_st, 0, wxEXPAND | wxALL, 5);
 
     if (!question.figure.empty()) {
@@ -101,7 +101,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
                                   wxTAB_TRAVERSAL | wxNO_BORDER);
         auto* box = new wxCheckBox(panel, wxID_ANY, wxEmptyString);
         // Choices are shown as they are: "&" is text, not a mnemonic marker.
-        box->SetLabelText(FitToScreen(Str2WStr(choice)));
+        box->SetLabelText(FitToScreen(Str2WStr(ShortenText(choice))));
         Connect(box->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED, handlers[n]);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(box, 0, wxALL, 5);
@@ -279,7 +279,7 @@ wxPanel* QuestionFrame::AnswerPanel(int n) const {
 
 int QuestionFrame::FindCorrectBox() {
     // The box shows the choice as laid out for the screen; so must the answer.
-    const wxString answer = FitToScreen(Str2WStr(uq->question.answer));
+    const wxString answer = FitToScreen(Str2WStr(ShortenText(uq->question.answer)));
     for (int n = 0; n < kAnswers; ++n) {
         if (AnswerBox(n)->GetLabelText() == answer)
             return n;

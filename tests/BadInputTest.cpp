@@ -33,6 +33,18 @@ TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
     EXPECT_EQ(message_for(dir.path()), std::strerror(EISDIR));
     EXPECT_EQ(message_for(""), std::strerror(ENOENT));
 
+    // Files that would never end, or end only after gigabytes, are refused
+    // before anything is read from them.
+    const std::string fifo = dir.path() + "/fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(message_for(fifo), "not a regular file");
+    const std::string device = dir.path() + "/zero.txt";
+    std::filesystem::create_symlink("/dev/zero", device);
+    EXPECT_EQ(message_for(device), "not a regular file");
+    const std::string huge = dir.Write("huge.txt", kHeader);
+    std::filesystem::resize_file(huge, (16u << 20) + 1);
+    EXPECT_EQ(message_for(huge), "larger than 16 MB");
+
     // A file that opens but whose reading fails is not taken for an empty pool.
     const std::string failing = dir.path() + "/failing.txt";
     std::filesystem::create_symlink("/proc/self/mem", failing);

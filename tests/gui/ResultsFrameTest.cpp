@@ -157,6 +157,8 @@ TEST_F(Results, CancelledSaveWritesNothing) {
 TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
     std::filesystem::create_directory(dir.path() + "/folder.txt");
     std::filesystem::create_symlink("/dev/full", dir.path() + "/full.txt");
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo.txt").c_str(), 0666), 0);
+    std::filesystem::create_symlink("fifo.txt", dir.path() + "/to-fifo.txt");
     const std::string locked = dir.path() + "/locked";
     std::filesystem::create_directory(locked);
     const std::string existing = dir.Write("locked/list.txt", "OLD\n");
@@ -165,12 +167,17 @@ TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
     chmod(dir.path().c_str(), 0755);
     struct Case {
         std::string path;
-        int error;
+        std::string reason;
     };
+    // A FIFO or a device is refused before it is opened: writing into a FIFO
+    // would wait for a reader for ever.
     const Case cases[] = {
-        {dir.path() + "/folder.txt", EISDIR},
-        {dir.path() + "/full.txt", ENOSPC},
-        {existing, EACCES},
+        {dir.path() + "/folder.txt", std::strerror(EISDIR)},
+        {dir.path() + "/full.txt", "not a regular file"},
+        {dir.path() + "/fifo.txt", "not a regular file"},
+        {dir.path() + "/to-fifo.txt", "not a regular file"},
+        {existing, std::strerror(EACCES)},
+        {locked + "/new.txt", std::strerror(EACCES)},
     };
     ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
     // As a user, to whom permissions apply.
@@ -181,16 +188,69 @@ TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
         wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(c.path),
                       MessageBox(&error));
         EXPECT_EQ(error.title, L"Error Saving Needs-Work File");
-        EXPECT_EQ(error.message, wxString::FromUTF8(c.path + ": " + std::strerror(c.error)));
+        EXPECT_EQ(error.message, wxString::FromUTF8(c.path + ": " + c.reason));
         EXPECT_EQ(Listed(frame), std::vector<std::string>{"K1A01"});
         EXPECT_TRUE(FindByLabel(frame, L"Save Needs Work List")->IsEnabled());
     }
     EXPECT_EQ(ReadWholeFile(existing), "OLD\n");
+    EXPECT_FALSE(FileExists(locked + "/new.txt"));
+}
+
+TEST_F(Results, FileTheUserMayWriteInAFolderTheyMayNotIsWrittenInPlace) {
+    const std::string locked = dir.path() + "/locked";
+    std::filesystem::create_directory(locked);
+    const std::string existing = dir.Write("locked/list.txt", "OLD\n");
+    chmod(existing.c_str(), 0666);
+    chmod(locked.c_str(), 0555);
+    chmod(dir.path().c_str(), 0755);
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 2, {"K1A01", "K2A02"});
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.Active());
+    Save(frame, existing);
+    EXPECT_EQ(ReadWholeFile(existing), "K1A01\nK2A02\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // When writing it in place fails half way, the user is told.
+    rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    Shown error;
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(existing),
+                  MessageBox(&error));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(error.message,
+              wxString::FromUTF8(existing + ": " + std::strerror(EFBIG) +
+                                 " (the file may now be incomplete: save the list again)"));
+}
+
+TEST_F(Results, LinksWhoseFileIsGoneAreSavedThrough) {
+    std::filesystem::create_directory(dir.path() + "/lists");
+    std::filesystem::create_symlink(dir.path() + "/lists/absolute.txt", dir.path() + "/a.txt");
+    std::filesystem::create_symlink("lists/relative.txt", dir.path() + "/r.txt");
+    // A link to a link, the last one gone.
+    std::filesystem::create_symlink("r2.txt", dir.path() + "/chain.txt");
+    std::filesystem::create_symlink("lists/chained.txt", dir.path() + "/r2.txt");
+    std::filesystem::create_symlink("loop.txt", dir.path() + "/loop.txt");
+    const std::vector<std::string> names = {"K1A01"};
+    for (const char* link : {"a.txt", "r.txt", "chain.txt"})
+        EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/" + link, names), "") << link;
+    for (const char* link : {"a.txt", "r.txt", "chain.txt", "r2.txt"})
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/" + link)) << link;
+    for (const char* file : {"absolute.txt", "relative.txt", "chained.txt"})
+        EXPECT_EQ(ReadWholeFile(dir.path() + "/lists/" + file), "K1A01\n") << file;
+    EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/loop.txt", names),
+              std::strerror(ELOOP));
 }
 
 TEST_F(Results, WritingFailuresKeepWhatWasThere) {
     const std::vector<std::string> names = {"K1A01", "K2A02"};
-    EXPECT_EQ(ResultsFrame::WriteWorkListFile("/dev/full", names), std::strerror(ENOSPC));
+    EXPECT_EQ(ResultsFrame::WriteWorkListFile("/dev/full", names), "not a regular file");
     EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/missing/list.txt", names),
               std::strerror(ENOENT));
 

@@ -75,12 +75,17 @@ TEST_F(StartUp, EmptyCatalogueLoadsNothing) {
                                                   std::strerror(ENOENT)));
 }
 
-TEST_F(StartUp, PoolWithoutANameEndsSilently) {
+TEST_F(StartUp, PoolWithoutANameIsReported) {
     data.WriteCatalogue("Nameless\n");
     data.WritePool("Nameless", "Effective=2030\nPeriod=2030\n\nSUBELEMENT K1 - A - [x]\n");
     bool loaded = true;
-    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK));
+    Shown message;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK), MessageBox(&message));
     EXPECT_FALSE(loaded);
+    EXPECT_EQ(message.title, L"Error Reading Test File");
+    EXPECT_EQ(message.message,
+              wxString::FromUTF8(data.BinDir() + "/../share/zorvane/exams/Nameless.txt: no "
+                                                 "questions found in this pool file"));
 }
 
 TEST_F(StartUp, NonAsciiEntryShowsAndOpensItsFile) {

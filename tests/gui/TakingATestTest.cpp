@@ -8,6 +8,9 @@
 
 #include <wx/statbmp.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const wxColour kAquamarine(112, 219, 147);
@@ -270,5 +273,10 @@ TEST_F(TakingATest, MissingFigureStillOpensAWindow) {
             figure = f;
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->GetTitle(), L"K1");
-    EXPECT_FALSE(FindFirst<wxStaticBitmap>(figure)->GetBitmap().IsOk());
+    EXPECT_EQ(FindFirst<wxStaticBitmap>(figure), nullptr);
+    // In place of the figure, why it is missing.
+    ASSERT_NE(FindFirst<wxStaticText>(figure), nullptr);
+    EXPECT_EQ(FindFirst<wxStaticText>(figure)->GetLabelText(),
+              wxString::FromUTF8("This figure cannot be shown.\n" + data.BinDir() +
+                                 "/../share/zorvane/images/2030-K1.png: " + std::strerror(ENOENT)));
 }

@@ -101,7 +101,12 @@ TEST_F(TestStart, NoQuestionsFoundEndsTheProgram) {
 
 TEST_F(TestStart, PoolWithoutQuestionsHasNoSampleExam) {
     data.WritePool("Empty", "a=1\nb=2030\nKestrel\nSUBELEMENT K1 - Empty - [0]\n");
-    App().ReadTstFile("Empty");
+    Shown refused;
+    wxTEST_DIALOG(App().ReadTstFile("Empty"), MessageBox(&refused));
+    EXPECT_EQ(refused.title, L"Error Reading Test File");
+    EXPECT_EQ(App().exam.name, "Kestrel"); // the pool read before stays
+    // A test of no questions is still caught when it is built.
+    App().Reset();
     Shown message;
     bool started = true;
     wxTEST_DIALOG(started = App().StartTest(), Choose(0), MessageBox(&message));
