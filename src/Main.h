@@ -55,4 +55,7 @@ protected:
     wxWeakRef<wxFrame> question_dialog;
     std::size_t current = 0;
     bool first_time = true;
+    // The question windows' size so far: each new one is at least as large,
+    // so that its buttons stay where the pointer is.
+    wxSize question_size;
 };
