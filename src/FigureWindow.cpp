@@ -53,26 +53,26 @@ FigureWindow::Arrangement FigureWindow::Arrange(const wxRect& area, const wxRect
     const int aside = area.GetWidth() - question.GetWidth() - kGap;
     const bool to_right = right >= left;
 
-    Arrangement result{wxRect(), question, preferred};
+    // Beside the window where it stands, or beside it moved to the screen's
+    // edge when that gives the figure clearly more room.
+    const double in_place = std::min(preferred, fit(std::max(left, right)));
+    const double moved = std::min(preferred, fit(aside));
+    Arrangement result{wxRect(), question, in_place};
     bool move = false;
-    if (fit(right) >= preferred) {
+    if (in_place >= preferred) {
         result.scale = preferred;
-    } else if (fit(left) >= preferred) {
-        result.scale = preferred;
-    } else if (fit(aside) >= preferred) {
+    } else if (moved >= least && moved > in_place * 1.25) {
         move = true;
-    } else if (fit(std::max(left, right)) >= least) {
-        result.scale = fit(std::max(left, right));
-    } else {
-        // Moved aside as far as it goes; the figure takes what is left, and
-        // covers the question window's edge only where it would be too small.
+        result.scale = moved;
+    } else if (in_place < least) {
+        // Covers the question window's edge only where the figure would
+        // otherwise be too small to read.
         move = true;
-        result.scale = std::max(fit(aside), least);
+        result.scale = std::max(moved, least);
     }
     const wxSize size(static_cast<int>(w * result.scale) + frame.GetWidth(),
                       static_cast<int>(h * result.scale) + frame.GetHeight());
-    const bool beside_right = move ? to_right : fit(right) >= result.scale;
-    int x = beside_right ? question.GetRight() + 1 + kGap : question.GetLeft() - kGap - size.x;
+    int x = to_right ? question.GetRight() + 1 + kGap : question.GetLeft() - kGap - size.x;
     if (move) {
         if (to_right) {
             x = area.GetRight() + 1 - size.x;

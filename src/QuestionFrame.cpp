@@ -183,7 +183,11 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     const int widest = area.GetWidth() - 2 * (kMargin + 5) - 2 * kMargin;
     const int reading = std::min(
         GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * kReadingLength / 26, widest);
-    const int box_width = answer_1_cb->GetBestSize().GetWidth(); // no label yet
+    // What a check box adds to its label's width: the box and the space after it.
+    answer_1_cb->SetLabel(L"x");
+    answer_1_cb->InvalidateBestSize();
+    const int box_width =
+        answer_1_cb->GetBestSize().GetWidth() - answer_1_cb->GetTextExtent(L"x").GetWidth();
     WrapTexts(reading, box_width);
     InitializeSettings();
     outer->SetSizeHints(this);
