@@ -130,7 +130,11 @@ TEST_F(QuestionWindow, LongTextsAreBrokenAtAReadingWidth) {
     EXPECT_GT(lines.size(), 3u);
     for (const wxString& line : lines)
         EXPECT_LE(view.frame->GetTextExtent(line).x, reading) << line;
-    const wxArrayString choice = wxSplit(view.Box(0)->GetLabelText(), L'\n', L'\0');
+    wxString long_choice;
+    for (wxCheckBox* box : view.boxes)
+        if (box->GetLabelText().StartsWith(L"a long choice"))
+            long_choice = box->GetLabelText();
+    const wxArrayString choice = wxSplit(long_choice, L'\n', L'\0');
     EXPECT_GT(choice.size(), 1u);
     for (const wxString& line : choice)
         EXPECT_LT(view.frame->GetTextExtent(line).x, reading);
