@@ -212,8 +212,14 @@ bool Main::StartTest() {
 }
 
 void Main::ViewQuestion(const bool& next) {
-    if (question_dialog)
+    const UserQuestion* judged_on_leaving = nullptr;
+    if (question_dialog) {
+        if (auto* old = dynamic_cast<QuestionFrame*>(question_dialog.get())) {
+            question_size.IncTo(old->GetSize()); // kept as the user may have made it
+            judged_on_leaving = old->JudgedOnLeaving();
+        }
         question_dialog->Destroy(); // deferred: the call may come from its own button
+    }
     question_dialog = nullptr;
 
     if (next) {
@@ -236,9 +242,10 @@ void Main::ViewQuestion(const bool& next) {
     question_dialog = frame;
     if (icon)
         frame->SetIcons(*icon);
-    if (first_time) {
-        first_time = false;
-        frame->Centre(wxBOTH);
-    }
+    frame->Place(question_size, first_time);
+    first_time = false;
+    question_size = frame->GetSize();
+    if (judged_on_leaving)
+        frame->ReportEarlier(*judged_on_leaving);
     frame->Show(true);
 }

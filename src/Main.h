@@ -65,4 +65,7 @@ protected:
     std::size_t current = 0;
     bool first_time = true;
     bool reporting_failure = false;
+    // The question windows' size so far: each new one is at least as large,
+    // so that its buttons stay where the pointer is.
+    wxSize question_size;
 };

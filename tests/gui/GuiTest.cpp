@@ -28,6 +28,7 @@ void TestApp::Reset() {
     question_dialog = nullptr;
     current = 0;
     first_time = true;
+    question_size = wxSize();
 }
 
 void TestApp::SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format) {
@@ -232,7 +233,8 @@ QuestionFrame* CurrentQuestion() {
 QuestionView::QuestionView(QuestionFrame* a_frame) : frame(a_frame) {
     texts = FindAll<wxStaticText>(frame);
     boxes = FindAll<wxCheckBox>(frame);
-    EXPECT_EQ(texts.size(), 3u);
+    // Title, score, question, the four choices' marks, the verdict.
+    EXPECT_EQ(texts.size(), 8u);
     EXPECT_EQ(boxes.size(), 5u);
     worklist = boxes.back();
     boxes.pop_back();
@@ -246,6 +248,12 @@ wxString QuestionView::Score() const {
 }
 wxString QuestionView::Text() const {
     return texts.at(2)->GetLabelText();
+}
+wxString QuestionView::Mark(int n) const {
+    return texts.at(3 + n)->GetLabelText();
+}
+wxString QuestionView::Verdict() const {
+    return texts.at(7)->GetLabelText();
 }
 
 wxCheckBox* QuestionView::BoxFor(const std::string& s) const {

@@ -205,6 +205,9 @@ struct QuestionView {
     wxString Title() const;
     wxString Score() const;
     wxString Text() const;
+    // The mark beside choice n once judged, and the verdict line.
+    wxString Mark(int n) const;
+    wxString Verdict() const;
     wxCheckBox* Box(int n) const { return boxes.at(n); }
     // The answer box whose text is s.
     wxCheckBox* BoxFor(const std::string& s) const;

@@ -256,8 +256,9 @@ TEST_F(TakingATest, FigureWindowShowsTheQuestionsFigure) {
     EXPECT_EQ(figures[0]->GetTitle(), L"K2-1");
     const auto* picture = FindFirst<wxStaticBitmap>(figures[0]);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(30, 20));
-    EXPECT_EQ(figures[0]->GetClientSize(), wxSize(30, 20));
+    // A small figure is shown larger, so that its labels can be read.
+    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(60, 40));
+    EXPECT_EQ(figures[0]->GetClientSize(), wxSize(60, 40));
 
     Next(); // the figure windows stay
     EXPECT_EQ(View().Button(L"View Diagram"), nullptr);
