@@ -50,6 +50,8 @@ protected:
     std::string data_path;
     std::unique_ptr<std::vector<UserQuestion>> questions;
     FormatDialog::Formats format = FormatDialog::SAMPLE;
+    // How many names the needs-work list held, to tell why it gave no test.
+    std::size_t work_list_names = 0;
 
     // Where the test stands: the window on screen and the record it shows.
     wxWeakRef<wxFrame> question_dialog;

@@ -96,6 +96,10 @@ TEST_F(TestStart, NoQuestionsFoundEndsTheProgram) {
     EXPECT_FALSE(started);
     EXPECT_EQ(message.title, L"No Questions Found");
     EXPECT_EQ(message.message, L"No Questions Found");
+    EXPECT_EQ(message.extended,
+              wxString::FromUTF8(list +
+                                 ": no name in this needs-work file belongs to the pool "
+                                 "\"Kestrel\". Choose a list saved from a test of this pool."));
     EXPECT_TRUE(TopWindows().empty());
 }
 
@@ -107,4 +111,5 @@ TEST_F(TestStart, PoolWithoutQuestionsHasNoSampleExam) {
     wxTEST_DIALOG(started = App().StartTest(), Choose(0), MessageBox(&message));
     EXPECT_FALSE(started);
     EXPECT_EQ(message.title, L"No Questions Found");
+    EXPECT_EQ(message.extended, L"The pool \"Kestrel\" has no questions for this choice.");
 }
