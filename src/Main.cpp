@@ -124,8 +124,14 @@ std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::str
                                                                   bool shuffle) {
     // Throws GuardedFile::Error for a file that is not a readable list.
     const std::string content = GuardedFile::Read(filename, GuardedFile::kTextLimit);
-    // Each name once, in the order of its first line: a list that repeats a
-    // name millions of times must not become a test of millions of questions.
+    // Only names of this pool, each once, in the order of its first line: a
+    // list that repeats a name millions of times must not become a test of
+    // millions of questions, nor a list of unknown names fill the memory.
+    std::unordered_set<std::string_view> in_pool;
+    for (const Subelement& sub : exam.subelement)
+        for (const Topic& topic : sub.topic)
+            for (const Question& question : topic.question)
+                in_pool.insert(question.name);
     std::vector<std::string> names;
     std::unordered_set<std::string_view> seen;
     work_list_names = 0;
@@ -137,11 +143,10 @@ std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::str
         std::string_view line(content.data() + start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (seen.insert(line).second) {
+        if (!line.empty())
+            ++work_list_names;
+        if (in_pool.count(line) != 0 && seen.insert(line).second)
             names.emplace_back(line);
-            if (!line.empty())
-                ++work_list_names;
-        }
         start = end + 1;
     }
     return exam.GetQuestionsFromList(names, shuffle);

@@ -99,15 +99,22 @@ TEST_F(BadWorkList, UnreadableListGivesItsPathAndTheReason) {
 }
 
 TEST_F(BadWorkList, ListWithoutQuestionsSaysWhy) {
+    // Two million names, none of them a question: nearly the largest list that is read.
+    std::string unknown;
+    for (int i = 0; unknown.size() < (16u << 20) - 16; ++i)
+        unknown += std::to_string(i) + "\n";
     struct Case {
         const char* name;
-        const char* content;
+        std::string content;
         const char* why;
     };
     const Case cases[] = {
         {"empty.txt", "", ": this needs-work file is empty; it names no question."},
         {"blank.txt", "\n\r\n\n", ": this needs-work file is empty; it names no question."},
         {"other pool.txt", "T1A01\nT1A02\nk1a01\nK1A01 \n",
+         ": no name in this needs-work file belongs to the pool \"Kestrel\". Choose a list "
+         "saved from a test of this pool."},
+        {"unknown.txt", unknown,
          ": no name in this needs-work file belongs to the pool \"Kestrel\". Choose a list "
          "saved from a test of this pool."},
     };
