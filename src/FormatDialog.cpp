@@ -222,22 +222,23 @@ void FormatDialog::OnOK(wxCommandEvent&) {
     // An incomplete choice keeps the dialog open and says what is missing;
     // the control that completes it then has the keyboard.
     if (format == TOPIC && topic.empty()) {
-        wxMessageDialog message(this, L"Choose a topic in the list under \"All from topic:\".",
-                                L"No Topic Chosen", wxOK | wxICON_INFORMATION);
-        message.ShowModal();
+        Tell(L"No Topic Chosen", L"Choose a topic in the list under \"All from topic:\".");
         topic_lb->SetFocus();
         return;
     }
     if (format == WORK_LIST && work_list_fn.empty()) {
-        wxMessageDialog message(
-            this,
-            L"Choose a needs-work file with the \"...\" button under \"Use Needs-Work List\".",
-            L"No Needs-Work File Chosen", wxOK | wxICON_INFORMATION);
-        message.ShowModal();
+        Tell(L"No Needs-Work File Chosen",
+             L"Choose a needs-work file with the \"...\" button under \"Use Needs-Work List\".");
         work_list_fn_bn->SetFocus();
         return;
     }
     EndModal(wxID_OK);
+}
+
+void FormatDialog::Tell(const wxString& what, const wxString& what_to_do) {
+    wxMessageDialog message(this, what, what, wxOK | wxICON_INFORMATION);
+    message.SetExtendedMessage(what_to_do);
+    message.ShowModal();
 }
 
 void FormatDialog::OnCancel(wxCommandEvent&) {

@@ -96,11 +96,13 @@ TEST_F(FormatDialogTest, OkIsRefusedUntilTheChoiceIsComplete) {
     Select(radios[2]);
     wxTEST_DIALOG(Click(ok), MessageBox(&no_topic));
     EXPECT_EQ(no_topic.title, L"No Topic Chosen");
-    EXPECT_EQ(no_topic.message, L"Choose a topic in the list under \"All from topic:\".");
+    EXPECT_EQ(no_topic.message, L"No Topic Chosen");
+    EXPECT_EQ(no_topic.extended, L"Choose a topic in the list under \"All from topic:\".");
     Select(radios[3]);
     wxTEST_DIALOG(Click(ok), MessageBox(&no_file));
     EXPECT_EQ(no_file.title, L"No Needs-Work File Chosen");
-    EXPECT_EQ(no_file.message,
+    EXPECT_EQ(no_file.message, L"No Needs-Work File Chosen");
+    EXPECT_EQ(no_file.extended,
               L"Choose a needs-work file with the \"...\" button under \"Use Needs-Work List\".");
     EXPECT_EQ(dialog->GetReturnCode(), 0);
 
