@@ -2,6 +2,7 @@
 
 #include "DataFolders.h"
 #include "ExamTxt.h"
+#include "GuardedFile.h"
 #include "IconResource.h"
 #include "PoolDialog.h"
 #include "QuestionFrame.h"
@@ -19,6 +20,8 @@
 #include <libgen.h>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -164,13 +167,32 @@ void Main::ReadTstFile(const std::string& test_name) {
 
 std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::string& filename,
                                                                   bool shuffle) {
+    // Throws GuardedFile::Error for a file that is not a readable list.
+    const std::string content = GuardedFile::Read(filename, GuardedFile::kTextLimit);
+    // Only names of this pool, each once, in the order of its first line: a
+    // list that repeats a name millions of times must not become a test of
+    // millions of questions, nor a list of unknown names fill the memory.
+    std::unordered_set<std::string_view> in_pool;
+    for (const Subelement& sub : exam.subelement)
+        for (const Topic& topic : sub.topic)
+            for (const Question& question : topic.question)
+                in_pool.insert(question.name);
     std::vector<std::string> names;
-    std::ifstream infile(filename);
-    std::string line;
-    while (std::getline(infile, line)) {
+    std::unordered_set<std::string_view> seen;
+    work_list_names = 0;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string_view line(content.data() + start, end - start);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        names.push_back(line);
+            line.remove_suffix(1);
+        if (!line.empty())
+            ++work_list_names;
+        if (in_pool.count(line) != 0 && seen.insert(line).second)
+            names.emplace_back(line);
+        start = end + 1;
     }
     return exam.GetQuestionsFromList(names, shuffle);
 }
@@ -185,6 +207,7 @@ bool Main::StartTest() {
     }
     format = dialog->GetFormat();
     const bool shuffle = dialog->Shuffle();
+    const std::string work_list = dialog->GetWorkListFilename();
     switch (format) {
     case FormatDialog::SAMPLE:
         questions = exam.GetSampleTest(true); // a sample exam is always mixed
@@ -196,7 +219,16 @@ bool Main::StartTest() {
         questions = exam.GetSubelementQuestions(dialog->GetTopic(), shuffle);
         break;
     case FormatDialog::WORK_LIST:
-        questions = ReadWorkListFile(dialog->GetWorkListFilename(), shuffle);
+        try {
+            questions = ReadWorkListFile(work_list, shuffle);
+        } catch (const GuardedFile::Error& error) {
+            dialog->Destroy();
+            wxMessageDialog message(nullptr,
+                                    FileName2WStr(work_list) + L": " + Str2WStr(error.what()),
+                                    L"Error Reading Needs-Work File", wxOK | wxICON_ERROR);
+            message.ShowModal();
+            return false; // nothing is left on screen: the program ends here
+        }
         break;
     }
     dialog->Destroy();
@@ -205,8 +237,19 @@ bool Main::StartTest() {
         ViewQuestion(false);
         return true;
     }
+    // Why there is nothing to ask, and what to do about it.
+    wxString why;
+    if (format == FormatDialog::WORK_LIST && work_list_names == 0)
+        why = FileName2WStr(work_list) + L": this needs-work file is empty; it names no question.";
+    else if (format == FormatDialog::WORK_LIST)
+        why = FileName2WStr(work_list) +
+              L": no name in this needs-work file belongs to the pool \"" + Str2WStr(exam.name) +
+              L"\". Choose a list saved from a test of this pool.";
+    else
+        why = L"The pool \"" + Str2WStr(exam.name) + L"\" has no questions for this choice.";
     wxMessageDialog message(nullptr, L"No Questions Found", L"No Questions Found",
                             wxOK | wxICON_ERROR);
+    message.SetExtendedMessage(why);
     message.ShowModal();
     return false; // nothing is left on screen: the program ends here
 }

@@ -59,6 +59,8 @@ protected:
     std::string user_path;    // the user's own data folder; empty when unknown
     std::unique_ptr<std::vector<UserQuestion>> questions;
     FormatDialog::Formats format = FormatDialog::SAMPLE;
+    // How many names the needs-work list held, to tell why it gave no test.
+    std::size_t work_list_names = 0;
 
     // Where the test stands: the window on screen and the record it shows.
     wxWeakRef<wxFrame> question_dialog;

@@ -17,13 +17,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iomanip>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// Spacing as the desktop's guidelines give it: a margin around the window,
+// less between controls that belong together, more between groups.
+constexpr int kMargin = 12;
+constexpr int kRelated = 6;
+constexpr int kGroup = 12;
+
 wxFont TextFont(wxFontWeight weight) {
     return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
+}
+
+// Makes a line of text as wide as its font needs. Before the window is first
+// shown the toolkit measures a label in its default font, not the window's
+// larger one, and the window would open too narrow for the line.
+void FitText(wxStaticText* text) {
+    const wxSize extent = text->GetTextExtent(text->GetLabel());
+    text->SetMinSize(wxSize(extent.GetWidth() + 2, extent.GetHeight())); // 2: rounding in GTK
 }
 
 // Writes the lines to a stream; false with errno set when anything failed.
@@ -113,7 +129,13 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
                                   : "Final Score is " + percent_string;
     auto* score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
     score_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
-    main_sizer->Add(score_st, 0, wxALL | wxALIGN_CENTER, 5);
+    auto* counts_st = new wxStaticText(this, wxID_ANY, Str2WStr(CountsText()));
+    FitText(score_st);
+    FitText(counts_st);
+    auto* score_sizer = new wxBoxSizer(wxVERTICAL);
+    score_sizer->Add(score_st, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     std::vector<std::string>* worklist = UserQuestion::GetWorkList();
     if (!worklist->empty()) {
@@ -132,24 +154,27 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
                                 wxLB_SINGLE | wxLB_SORT | wxLB_ALWAYS_SB);
         // Room for several names: the toolkit's default shows two, too few
         // to read a list by, and too short for its own scroll bar.
-        work_lb->SetMinSize(wxSize(-1, work_lb->GetCharHeight() * 8));
+        work_lb->SetMinSize(wxSize(work_lb->GetCharWidth() * 20, work_lb->GetCharHeight() * 8));
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
-        box_sizer->Add(work_lb, 1, wxALL | wxEXPAND, 5);
+        box_sizer->AddSpacer(kRelated);
+        box_sizer->Add(work_lb, 1, wxLEFT | wxRIGHT | wxEXPAND, kGroup);
         save_list_bu = new wxButton(box, wxID_ANY, L"Save Needs Work List");
         Connect(save_list_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(ResultsFrame::OnSaveList));
-        box_sizer->Add(save_list_bu, 0, wxALL | wxALIGN_CENTER, 5);
-        main_sizer->Add(box_sizer, 1, wxEXPAND, 5);
+        box_sizer->Add(save_list_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP,
+                       kRelated);
+        box_sizer->AddSpacer(kGroup);
+        main_sizer->Add(box_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
     }
 
     main_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-        wxALL | wxEXPAND, 5);
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
     done_bu->SetFocus();
-    main_sizer->Add(done_bu, 0, wxALL | wxALIGN_CENTER, 5);
+    main_sizer->Add(done_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
     SetSizer(main_sizer);
@@ -158,12 +183,27 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
 }
 
 void ResultsFrame::GetPercentString() {
-    percent_string = UserQuestion::ScoreText();
-    if (UserQuestion::total_answered == 0)
+    // A sample exam is judged as the real one is: every question counts, and
+    // one left unanswered counts as wrong. Other tests score what was answered.
+    const int out_of =
+        format == FormatDialog::SAMPLE ? UserQuestion::total_num : UserQuestion::total_answered;
+    if (UserQuestion::total_answered == 0 || out_of <= 0) {
+        percent_string = "0 %";
         return;
-    const double percent =
-        static_cast<double>(UserQuestion::total_correct) / UserQuestion::total_answered * 100;
+    }
+    const double percent = static_cast<double>(UserQuestion::total_correct) / out_of * 100;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << percent << " %";
+    percent_string = text.str();
     passed = percent < 74.0 ? "failed" : "passed";
+}
+
+std::string ResultsFrame::CountsText() {
+    const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
+    const int skipped = total - UserQuestion::total_answered;
+    return std::to_string(UserQuestion::total_correct) + " of " + std::to_string(total) +
+           " right, " +
+           (skipped == 0 ? std::string("all answered") : std::to_string(skipped) + " not answered");
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {

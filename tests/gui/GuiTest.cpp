@@ -202,6 +202,7 @@ int MessageBox::OnInvoked(wxMessageDialog* dialog) const {
         ++shown->times;
         shown->title = dialog->GetTitle();
         shown->message = dialog->GetMessage();
+        shown->extended = dialog->GetExtendedMessage();
     }
     return result;
 }

@@ -126,6 +126,7 @@ template <typename T> T* FindFirst(wxWindow* top) {
 struct Shown {
     wxString title;
     wxString message;
+    wxString extended; // a message box's second, smaller text
     wxArrayString items;
     int selection = -2;
     int times = 0;

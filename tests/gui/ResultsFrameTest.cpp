@@ -17,8 +17,10 @@ namespace {
 
 class Results : public GuiTest {
 protected:
+    // A window for a test of `total` questions, `answered` of them answered.
     ResultsFrame* Open(FormatDialog::Formats format, int correct, int answered,
-                       std::vector<std::string> worklist = {}) {
+                       std::vector<std::string> worklist = {}, int total = -1) {
+        UserQuestion::total_num = total < 0 ? answered : total;
         UserQuestion::total_correct = correct;
         UserQuestion::total_answered = answered;
         *UserQuestion::GetWorkList() = std::move(worklist);
@@ -55,21 +57,39 @@ TEST_F(Results, ScoreLines) {
         FormatDialog::Formats format;
         int correct;
         int answered;
+        int total;
         const wchar_t* line;
+        const wchar_t* counts;
     };
     const Case cases[] = {
-        {FormatDialog::SAMPLE, 26, 35, L"You passed with 74.3 %"},
-        {FormatDialog::SAMPLE, 37, 50, L"You passed with 74.0 %"},
-        {FormatDialog::SAMPLE, 36, 50, L"You failed with 72.0 %"},
-        {FormatDialog::SAMPLE, 0, 0, L"You failed with 0 %"},
-        {FormatDialog::SAMPLE, 35, 35, L"You passed with 100.0 %"},
-        {FormatDialog::ALL, 2, 3, L"Final Score is 66.7 %"},
-        {FormatDialog::TOPIC, 0, 1, L"Final Score is 0.0 %"},
-        {FormatDialog::WORK_LIST, 0, 0, L"Final Score is 0 %"},
+        {FormatDialog::SAMPLE, 26, 35, 35, L"You passed with 74.3 %",
+         L"26 of 35 right, all answered"},
+        {FormatDialog::SAMPLE, 37, 50, 50, L"You passed with 74.0 %",
+         L"37 of 50 right, all answered"},
+        {FormatDialog::SAMPLE, 36, 50, 50, L"You failed with 72.0 %",
+         L"36 of 50 right, all answered"},
+        {FormatDialog::SAMPLE, 0, 0, 35, L"You failed with 0 %", L"0 of 35 right, 35 not answered"},
+        {FormatDialog::SAMPLE, 35, 35, 35, L"You passed with 100.0 %",
+         L"35 of 35 right, all answered"},
+        // In a sample exam a question left unanswered counts as wrong.
+        {FormatDialog::SAMPLE, 1, 1, 10, L"You failed with 10.0 %",
+         L"1 of 10 right, 9 not answered"},
+        {FormatDialog::SAMPLE, 26, 33, 35, L"You passed with 74.3 %",
+         L"26 of 35 right, 2 not answered"},
+        {FormatDialog::SAMPLE, 25, 25, 35, L"You failed with 71.4 %",
+         L"25 of 35 right, 10 not answered"},
+        {FormatDialog::SAMPLE, 37, 37, 50, L"You passed with 74.0 %",
+         L"37 of 50 right, 13 not answered"},
+        // Other tests score the answers given.
+        {FormatDialog::ALL, 2, 3, 3, L"Final Score is 66.7 %", L"2 of 3 right, all answered"},
+        {FormatDialog::ALL, 2, 3, 5, L"Final Score is 66.7 %", L"2 of 5 right, 2 not answered"},
+        {FormatDialog::TOPIC, 0, 1, 1, L"Final Score is 0.0 %", L"0 of 1 right, all answered"},
+        {FormatDialog::WORK_LIST, 0, 0, 4, L"Final Score is 0 %", L"0 of 4 right, 4 not answered"},
     };
     for (const Case& c : cases) {
-        ResultsFrame* frame = Open(c.format, c.correct, c.answered);
+        ResultsFrame* frame = Open(c.format, c.correct, c.answered, {}, c.total);
         EXPECT_EQ(ScoreLine(frame), c.line);
+        EXPECT_EQ(FindAll<wxStaticText>(frame).at(1)->GetLabel(), c.counts) << c.line;
         EXPECT_EQ(FindAll<wxStaticText>(frame).at(0)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         EXPECT_EQ(frame->GetTitle(), L"Zorvane");
         frame->Destroy();

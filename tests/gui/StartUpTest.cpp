@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "GuardedFile.h"
 #include "IconResource.h"
 #include "UserQuestion.h"
 
@@ -130,7 +131,7 @@ TEST_F(StartUp, WorkListFileReading) {
         {"K1B01\nK1A01\n", {"K1B01", "K1A01"}},
         {"K1B01\r\nK1A01\r\n", {"K1B01", "K1A01"}},
         {"K0A01\nK1A01", {"K0A01", "K1A01"}},
-        {"K1A01 \nK1A02\n\nk1b01\nQ9Z99\nK1A02\n", {"K1A02", "K1A02"}},
+        {"K1A01 \nK1A02\n\nk1b01\nQ9Z99\nK1A02\n", {"K1A02"}}, // each name once
         {"", {}},
         {std::string(png, sizeof png - 1), {}},
     };
@@ -144,8 +145,9 @@ TEST_F(StartUp, WorkListFileReading) {
         for (std::size_t i = 0; i < test->size(); ++i)
             EXPECT_EQ((*test)[i].number, static_cast<int>(i + 1));
     }
-    EXPECT_TRUE(App().ReadWorkListFile(data.path() + "/missing.txt", true)->empty());
-    EXPECT_TRUE(App().ReadWorkListFile(data.path(), true)->empty());
+    // A list that cannot be read is an error, not an empty test.
+    EXPECT_THROW(App().ReadWorkListFile(data.path() + "/missing.txt", true), GuardedFile::Error);
+    EXPECT_THROW(App().ReadWorkListFile(data.path(), true), GuardedFile::Error);
 }
 
 TEST_F(StartUp, IconComesInSeveralSizesAndMarksEveryWindow) {
