@@ -1,42 +1,18 @@
 #include "PoolDocument.h"
 
 #include "DocxReader.h"
+#include "GuardedFile.h"
+#include "PdfReader.h"
 
 #include <wx/strconv.h>
 #include <wx/string.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace {
 
-// Far more than any pool with its figures; anything bigger is not one.
-const std::size_t kLargestDocument = 100 * 1024 * 1024;
-
 bool StartsWith(const std::string& bytes, const char* prefix, std::size_t length) {
     return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
-}
-
-std::string ReadFile(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
-        throw std::runtime_error(std::strerror(errno));
-    if (S_ISDIR(info.st_mode))
-        throw std::runtime_error("is a folder, not a document");
-    if (static_cast<std::size_t>(info.st_size) > kLargestDocument)
-        throw std::runtime_error("too large to be a question pool");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error(std::strerror(errno ? errno : EIO));
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad())
-        throw std::runtime_error(std::strerror(EIO));
-    return bytes.str();
 }
 
 std::string ToUtf8(const wxString& text) {
@@ -69,12 +45,11 @@ std::string DecodeText(const std::string& bytes) {
 } // namespace
 
 PoolDocument PoolDocument::Load(const std::string& path) {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = GuardedFile::Read(path, GuardedFile::kPublicationLimit);
     if (StartsWith(bytes, "PK\x03\x04", 4))
         return DocxReader().ReadDocument(bytes);
-    if (StartsWith(bytes, "%PDF", 4))
-        throw std::runtime_error(
-            "PDF files cannot be read; import the .docx publication or text saved from it");
+    if (StartsWith(bytes, "%PDF-", 5))
+        return PdfReader().ReadDocument(bytes);
     if (StartsWith(bytes, "\xD0\xCF\x11\xE0", 4))
         throw std::runtime_error("Word 97-2003 files cannot be read; save it as .docx");
     return FromText(bytes);

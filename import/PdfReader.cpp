@@ -1,0 +1,748 @@
+#include "PdfReader.h"
+
+#include <Error.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
+#include <Stream.h>
+#include <TextOutputDev.h>
+#include <goo/GooString.h>
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Far beyond any pool publication (the largest has 121 pages and figures of a
+// few megapixels), and small enough that a file claiming more cannot make the
+// reading run long or fill the memory.
+const int kMostPages = 2000;
+const std::uint64_t kMostImagePixels = 16000000;
+const std::uint64_t kMostTotalPixels = 48000000;
+const std::size_t kMostImages = 200;
+const std::chrono::seconds kLongestReading(50);
+// Pictures drawn smaller than this, in points, are rules and ornaments.
+const double kSmallestPicture = 18;
+
+void Quiet(ErrorCategory, Goffset, const char*) {}
+
+void SetUpPoppler() {
+    static bool done = false;
+    if (done)
+        return;
+    // Damaged files make the library complain on standard error; the reader
+    // reports in one line instead.
+    setErrorCallback(Quiet);
+    if (!globalParams)
+        globalParams = std::make_unique<GlobalParams>();
+    globalParams->setTextEncoding("UTF-8");
+    done = true;
+}
+
+std::string Utf8(const GooString* text) {
+    return text ? std::string(text->c_str(), text->getLength()) : std::string();
+}
+
+std::string PageName(int page, std::size_t index) {
+    return "picture " + std::to_string(index) + " on page " + std::to_string(page);
+}
+
+// What the reading may still use, and the first thing that went wrong.
+struct Budget {
+    std::chrono::steady_clock::time_point deadline;
+    std::uint64_t pixels_left = kMostTotalPixels;
+    std::size_t images = 0;
+    std::string failure;
+
+    bool Failed() {
+        if (failure.empty() && std::chrono::steady_clock::now() > deadline)
+            failure = "reading it takes too long; it is not a question pool publication";
+        return !failure.empty();
+    }
+};
+
+bool AbortCheck(void* data) {
+    return static_cast<Budget*>(data)->Failed();
+}
+
+// The width and height a JPEG file gives in its frame header, found before
+// the library decodes it: a few bytes can claim a picture of gigabytes.
+bool JpegSize(Stream* jpeg, int& width, int& height) {
+    if (!jpeg)
+        return false;
+    jpeg->reset();
+    int c = jpeg->getChar();
+    if (c != 0xFF || jpeg->getChar() != 0xD8)
+        return false;
+    for (int segments = 0; segments < 1000; ++segments) {
+        do
+            c = jpeg->getChar();
+        while (c != EOF && c != 0xFF);
+        while (c == 0xFF)
+            c = jpeg->getChar();
+        if (c == EOF || c == 0xD9 || c == 0xDA)
+            return false;
+        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7))
+            continue; // markers without a length
+        const int length = (jpeg->getChar() << 8) | jpeg->getChar();
+        if (length < 2)
+            return false;
+        const bool frame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
+        if (frame) {
+            jpeg->getChar(); // precision
+            height = (jpeg->getChar() << 8) | jpeg->getChar();
+            width = (jpeg->getChar() << 8) | jpeg->getChar();
+            return height > 0 && width > 0;
+        }
+        for (int i = 2; i < length; ++i)
+            if (jpeg->getChar() == EOF)
+                return false;
+    }
+    return false;
+}
+
+// The decoded samples of an image, every row complete, or an empty string.
+std::string ReadSamples(Stream* str, int width, int height, int components, int bits) {
+    const std::uint64_t row = (static_cast<std::uint64_t>(width) * components * bits + 7) / 8;
+    const std::uint64_t size = row * static_cast<std::uint64_t>(height);
+    if (size == 0 || size > 4 * kMostImagePixels * 2)
+        return std::string();
+    str->reset();
+    std::string samples(size, '\0');
+    std::uint64_t got = 0;
+    while (got < size) {
+        const int chunk = static_cast<int>(std::min<std::uint64_t>(size - got, 1 << 20));
+        const int read =
+            str->doGetChars(chunk, reinterpret_cast<unsigned char*>(&samples[0]) + got);
+        if (read <= 0)
+            break;
+        got += static_cast<std::uint64_t>(read);
+    }
+    str->close();
+    return got == size ? samples : std::string();
+}
+
+// One picture the page draws: where, and the PNG made of it.
+struct Picture {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string png;
+};
+
+// Collects the text of a page, as the library's text output arranges it in
+// lines, and the pictures it draws, decoded within the budget.
+class PageReader : public TextOutputDev {
+public:
+    PageReader(Budget& budget, int page)
+        : TextOutputDev(nullptr, nullptr, false, 0, false), budget(budget), page(page) {}
+
+    bool needNonText() override { return true; }
+    void drawImageMask(GfxState*, Object*, Stream*, int, int, bool, bool, bool) override {}
+    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                   GfxImageColorMap* colorMap, bool, const int*, bool inlineImg) override {
+        if (!inlineImg)
+            Take(state, ref, str, width, height, colorMap, nullptr, 0, 0, nullptr);
+    }
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                         GfxImageColorMap* colorMap, bool, Stream*, int, int, bool, bool) override {
+        Take(state, ref, str, width, height, colorMap, nullptr, 0, 0, nullptr);
+    }
+    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* colorMap, bool, Stream* maskStr, int maskWidth,
+                             int maskHeight, GfxImageColorMap* maskColorMap, bool) override {
+        Take(state, ref, str, width, height, colorMap, maskStr, maskWidth, maskHeight,
+             maskColorMap);
+    }
+
+    std::vector<Picture> pictures;
+
+private:
+    void Take(GfxState* state, Object* ref, Stream* str, int width, int height,
+              GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
+              GfxImageColorMap* maskColorMap);
+    bool Fail(const std::string& why) {
+        if (budget.failure.empty())
+            budget.failure = PageName(page, pictures.size() + 1) + " " + why;
+        return false;
+    }
+
+    Budget& budget;
+    int page;
+    std::set<std::pair<int, int>> seen; // pictures drawn before, by object
+};
+
+void PageReader::Take(GfxState* state, Object* ref, Stream* str, int width, int height,
+                      GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
+                      GfxImageColorMap* maskColorMap) {
+    if (budget.Failed() || !colorMap || !colorMap->isOk())
+        return;
+    // A logo repeated on every page is one picture.
+    if (ref && ref->isRef() && !seen.insert({ref->getRef().num, ref->getRef().gen}).second)
+        return;
+
+    Picture picture;
+    const double* m = state->getCTM();
+    const double xs[] = {m[4], m[0] + m[4], m[2] + m[4], m[0] + m[2] + m[4]};
+    const double ys[] = {m[5], m[1] + m[5], m[3] + m[5], m[1] + m[3] + m[5]};
+    picture.left = *std::min_element(xs, xs + 4);
+    picture.right = *std::max_element(xs, xs + 4);
+    picture.top = *std::min_element(ys, ys + 4);
+    picture.bottom = *std::max_element(ys, ys + 4);
+    if (picture.right - picture.left < kSmallestPicture ||
+        picture.bottom - picture.top < kSmallestPicture)
+        return;
+
+    if (++budget.images > kMostImages) {
+        Fail("is one too many: no question pool has more than " + std::to_string(kMostImages));
+        return;
+    }
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    if (width <= 0 || height <= 0 || pixels > kMostImagePixels || pixels > budget.pixels_left) {
+        Fail("has " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels, too large for a figure");
+        return;
+    }
+    budget.pixels_left -= pixels;
+    if (str->getKind() == strDCT) {
+        int jpeg_width = 0, jpeg_height = 0;
+        if (!JpegSize(str->getNextStream(), jpeg_width, jpeg_height) || jpeg_width != width ||
+            jpeg_height != height) {
+            Fail("is a damaged JPEG image");
+            return;
+        }
+    }
+
+    const int components = colorMap->getNumPixelComps();
+    const int bits = colorMap->getBits();
+    std::string samples = ReadSamples(str, width, height, components, bits);
+    if (samples.empty()) {
+        Fail("is damaged: its data ends early");
+        return;
+    }
+    wxImage image(width, height, false);
+    {
+        MemStream memory(&samples[0], 0, static_cast<Goffset>(samples.size()), Object(objNull));
+        ImageStream rows(&memory, width, components, bits);
+        rows.reset();
+        unsigned char* rgb = image.GetData();
+        for (int y = 0; y < height; ++y) {
+            unsigned char* line = rows.getLine();
+            if (!line)
+                break;
+            colorMap->getRGBLine(line, rgb + static_cast<std::size_t>(y) * width * 3, width);
+        }
+        rows.close();
+    }
+    samples = std::string();
+
+    // A soft mask of the same size is the picture's transparency; Word adds
+    // an opaque one to many pictures, which is left out.
+    if (maskStr && maskColorMap && maskColorMap->isOk() && maskWidth == width &&
+        maskHeight == height && maskColorMap->getNumPixelComps() == 1) {
+        const std::string mask_samples =
+            ReadSamples(maskStr, width, height, 1, maskColorMap->getBits());
+        if (!mask_samples.empty()) {
+            std::vector<unsigned char> alpha(static_cast<std::size_t>(width) * height);
+            MemStream memory(const_cast<char*>(mask_samples.data()), 0,
+                             static_cast<Goffset>(mask_samples.size()), Object(objNull));
+            ImageStream rows(&memory, width, 1, maskColorMap->getBits());
+            rows.reset();
+            for (int y = 0; y < height; ++y)
+                if (unsigned char* line = rows.getLine())
+                    maskColorMap->getGrayLine(line, &alpha[static_cast<std::size_t>(y) * width],
+                                              width);
+            rows.close();
+            if (std::any_of(alpha.begin(), alpha.end(), [](unsigned char a) { return a != 255; })) {
+                image.SetAlpha();
+                std::copy(alpha.begin(), alpha.end(), image.GetAlpha());
+            }
+        }
+    }
+
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    wxMemoryOutputStream out;
+    if (!image.SaveFile(out, wxBITMAP_TYPE_PNG)) {
+        Fail("cannot be converted to PNG");
+        return;
+    }
+    picture.png.resize(out.GetSize());
+    out.CopyTo(&picture.png[0], picture.png.size());
+    pictures.push_back(std::move(picture));
+}
+
+// A line as the PDF places it.
+struct Line {
+    int page = 0;
+    int block = 0; // lines of a block follow each other
+    double left = 0, right = 0, top = 0, bottom = 0, base = 0;
+    double size = 0;       // font size of its main text
+    double first_word = 0; // width of its first word
+    std::string text;
+};
+
+const char* const kSuperscript[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
+                                    "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+const char* const kSubscript[] = {"\u2080", "\u2081", "\u2082", "\u2083", "\u2084",
+                                  "\u2085", "\u2086", "\u2087", "\u2088", "\u2089"};
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Words become a line's text. The gaps between them give the spaces: none
+// where the words touch, two where the gap is wider than a space, as Word
+// writes two spaces. Digits set smaller above or below the line become
+// superscript or subscript digits, as the .docx reading gives them.
+Line ReadLine(const TextLine* text_line) {
+    Line line;
+    double base = 0;
+    for (const TextWord* word = text_line->getWords(); word; word = word->getNext())
+        if (word->getFontSize() > line.size) {
+            line.size = word->getFontSize();
+            base = word->getBaseline();
+        }
+    double last_right = 0;
+    bool first = true;
+    for (const TextWord* word = text_line->getWords(); word; word = word->getNext()) {
+        double x0, y0, x1, y1;
+        word->getBBox(&x0, &y0, &x1, &y1);
+        const std::unique_ptr<GooString> text_of(word->getText());
+        std::string text = Utf8(text_of.get());
+        const double size = word->getFontSize();
+        if (size < 0.85 * line.size && AllDigits(text)) {
+            const double shift = base - word->getBaseline();
+            const char* const* digits = shift > 0.15 * line.size    ? kSuperscript
+                                        : shift < -0.08 * line.size ? kSubscript
+                                                                    : nullptr;
+            if (digits) {
+                std::string shifted;
+                for (char c : text)
+                    shifted += digits[c - '0'];
+                text = shifted;
+            }
+        }
+        if (first) {
+            line.left = x0;
+            line.top = y0;
+            line.bottom = y1;
+            line.first_word = x1 - x0;
+        } else {
+            const double gap = x0 - last_right;
+            if (gap > 0.336 * line.size)
+                line.text += "  ";
+            else if (gap >= 0.09 * line.size)
+                line.text += ' ';
+        }
+        line.top = std::min(line.top, y0);
+        line.bottom = std::max(line.bottom, y1);
+        line.text += text;
+        last_right = x1;
+        first = false;
+    }
+    line.right = last_right;
+    line.base = base;
+    return line;
+}
+
+// The line begins something of its own in a pool: a question, a choice, the
+// end of a question, a subelement or a group.
+bool StartsParagraph(const std::string& text) {
+    auto upper = [&](std::size_t i) { return i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; };
+    auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    auto word_end = [&](std::size_t i) {
+        return i >= text.size() || !(upper(i) || digit(i) || (text[i] >= 'a' && text[i] <= 'z'));
+    };
+    if (text.compare(0, 2, "~~") == 0)
+        return true;
+    if (text.compare(0, 10, "SUBELEMENT") == 0 && word_end(10))
+        return true;
+    if (text.size() >= 3 && text[0] >= 'A' && text[0] <= 'D' && text[1] == '.' &&
+        (text[2] == ' ' || text[2] == '\t'))
+        return true;
+    if (upper(0) && digit(1) && upper(2)) {
+        if (digit(3) && digit(4) && word_end(5))
+            return true;
+        if (text.size() == 3 || text[3] == ' ')
+            return true;
+    }
+    return false;
+}
+
+bool EndsInHyphen(const std::string& text) {
+    auto ends = [&](const char* end) {
+        const std::size_t n = std::strlen(end);
+        return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+    };
+    return (ends("-") || ends("\u2013") || ends("/")) && !ends(" -") && !ends(" \u2013");
+}
+
+// The most frequent of the values, each rounded to step.
+double MostFrequent(const std::vector<double>& values, double step, double otherwise) {
+    std::map<long, int> count;
+    for (double value : values)
+        ++count[std::lround(value / step)];
+    long best = 0;
+    int best_count = 0;
+    for (const auto& entry : count)
+        if (entry.second > best_count)
+            best = entry.first, best_count = entry.second;
+    return best_count ? best * step : otherwise;
+}
+
+// "Figure T-1", "Fig. E5-1": a caption, alone on its line.
+bool IsCaption(const std::string& text) {
+    if (text.compare(0, 6, "Figure") != 0 && text.compare(0, 4, "Fig.") != 0)
+        return false;
+    return std::count(text.begin(), text.end(), ' ') <= 3 && text.size() <= 24;
+}
+
+} // namespace
+
+PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
+    SetUpPoppler();
+    wxLogNull quiet;
+    if (bytes.compare(0, 5, "%PDF-") != 0)
+        throw std::runtime_error("not a PDF file");
+    // The end of the file says where its index is; a file cut short lacks it,
+    // and what the library would rebuild of it is only a part of the pool.
+    const std::size_t tail = bytes.size() > 2048 ? bytes.size() - 2048 : 0;
+    if (bytes.find("%%EOF", tail) == std::string::npos)
+        throw std::runtime_error("damaged PDF: the file is cut short; download it again");
+
+    bool rebuilt = false;
+    // The library only reads the bytes it is given.
+    auto* stream = new MemStream(const_cast<char*>(bytes.data()), 0,
+                                 static_cast<Goffset>(bytes.size()), Object(objNull));
+    PDFDoc doc(stream, std::nullopt, std::nullopt, nullptr, [&rebuilt] { rebuilt = true; });
+    if (!doc.isOk()) {
+        if (doc.getErrorCode() == errEncrypted)
+            throw std::runtime_error("the PDF is locked with a password; import the .docx "
+                                     "publication or a PDF without a password");
+        throw std::runtime_error("damaged PDF: it cannot be read");
+    }
+    const int pages = doc.getNumPages();
+    if (pages <= 0)
+        throw std::runtime_error("damaged PDF: it has no pages");
+    if (pages > kMostPages)
+        throw std::runtime_error("the PDF has " + std::to_string(pages) +
+                                 " pages, more than any question pool");
+
+    Budget budget;
+    budget.deadline = std::chrono::steady_clock::now() + kLongestReading;
+    std::vector<Line> lines;
+    std::vector<std::vector<Picture>> pictures(pages + 1);
+    std::vector<double> page_width(pages + 1);
+    int block = 0;
+    for (int page = 1; page <= pages; ++page) {
+        PageReader reader(budget, page);
+        doc.displayPage(&reader, page, 72, 72, 0, true, false, false, AbortCheck, &budget);
+        if (budget.Failed())
+            throw std::runtime_error(budget.failure);
+        if (rebuilt)
+            throw std::runtime_error(
+                "damaged PDF: its index of objects is broken; download it again");
+        page_width[page] = doc.getPageCropWidth(page);
+        TextPage* text = reader.takeText();
+        for (const TextFlow* flow = text->getFlows(); flow; flow = flow->getNext())
+            for (const TextBlock* blk = flow->getBlocks(); blk; blk = blk->getNext(), ++block)
+                for (const TextLine* text_line = blk->getLines(); text_line;
+                     text_line = text_line->getNext()) {
+                    Line line = ReadLine(text_line);
+                    line.page = page;
+                    line.block = block;
+                    if (!line.text.empty())
+                        lines.push_back(std::move(line));
+                }
+        text->decRefCnt();
+        pictures[page] = std::move(reader.pictures);
+    }
+    if (lines.empty())
+        throw std::runtime_error("the PDF holds no text, only pictures of its pages (a scan?); "
+                                 "import the .docx publication instead");
+
+    // The text area: its left edge is where most lines begin, its right edge
+    // as far from the page's right edge; the line pitch is the most frequent
+    // step from one line of a block to the next.
+    std::vector<double> lefts, steps;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lefts.push_back(lines[i].left);
+        if (i > 0 && lines[i].block == lines[i - 1].block &&
+            lines[i].base - lines[i - 1].base > 0.5 * lines[i].size &&
+            lines[i].base - lines[i - 1].base < 2.5 * lines[i].size)
+            steps.push_back(lines[i].base - lines[i - 1].base);
+    }
+    const double left_edge = MostFrequent(lefts, 0.5, 72);
+    const double pitch = MostFrequent(steps, 0.1, 0);
+
+    PoolDocument document;
+    std::size_t next_line = 0;
+    auto add_pictures = [&](int page, double below) {
+        for (Picture& picture : pictures[page]) {
+            if (picture.png.empty() || picture.top >= below)
+                continue;
+            PoolDocument::Picture entry;
+            entry.line = document.lines.size();
+            entry.name = PageName(page, document.pictures.size() + 1);
+            // The caption nearest the picture, above or below it.
+            double nearest = 72;
+            for (std::size_t i = next_line; i < lines.size() && lines[i].page == page; ++i) {
+                const double distance =
+                    std::max(lines[i].top - picture.bottom, picture.top - lines[i].bottom);
+                if (IsCaption(lines[i].text) && distance < nearest) {
+                    nearest = distance;
+                    entry.description = lines[i].text;
+                }
+            }
+            for (std::size_t i = next_line; i-- > 0 && lines[i].page == page;) {
+                const double distance =
+                    std::max(lines[i].top - picture.bottom, picture.top - lines[i].bottom);
+                if (IsCaption(lines[i].text) && distance < nearest) {
+                    nearest = distance;
+                    entry.description = lines[i].text;
+                }
+            }
+            entry.data = std::move(picture.png);
+            document.pictures.push_back(std::move(entry));
+        }
+    };
+    const Line* previous = nullptr;
+    for (int page = 1; page <= pages; ++page) {
+        const double right_edge = page_width[page] - left_edge;
+        for (; next_line < lines.size() && lines[next_line].page == page; ++next_line) {
+            const Line& line = lines[next_line];
+            add_pictures(page, line.top);
+            // Word wrapped the line before this one when this line's first
+            // word would not have fitted after it.
+            bool wrapped = false;
+            if (previous && !document.lines.empty()) {
+                const std::string& before = document.lines.back();
+                const bool hyphen = EndsInHyphen(before);
+                const double needed =
+                    previous->right + (hyphen ? 0 : 0.227 * previous->size) + line.first_word;
+                const bool next_step =
+                    previous->page != page ||
+                    (pitch > 0 && std::fabs(line.base - previous->base - pitch) < 0.05 * pitch);
+                wrapped = needed > right_edge - 0.5 && std::fabs(line.left - left_edge) < 1.0 &&
+                          next_step && !StartsParagraph(line.text);
+                if (wrapped)
+                    document.lines.back() += (hyphen ? "" : " ") + line.text;
+            }
+            if (!wrapped)
+                document.lines.push_back(line.text);
+            previous = &line;
+        }
+        add_pictures(page, 1e9);
+    }
+    return document;
+}
+
+namespace {
+
+// The child process that reads the PDF may use this much memory more than it
+// starts with, and this much time.
+const std::size_t kChildMemory = 384u << 20;
+const int kChildSeconds = 60;
+const char* const kChildFailed = "reading the PDF needs more memory or time than any question "
+                                 "pool publication; the file is damaged or not a pool";
+
+void PutNumber(std::string& out, std::uint64_t number) {
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((number >> (8 * i)) & 0xFF);
+}
+
+void PutText(std::string& out, const std::string& text) {
+    PutNumber(out, text.size());
+    out += text;
+}
+
+std::string Serialize(const PoolDocument& document) {
+    std::string out = "D";
+    PutNumber(out, document.lines.size());
+    for (const std::string& line : document.lines)
+        PutText(out, line);
+    PutNumber(out, document.pictures.size());
+    for (const PoolDocument::Picture& picture : document.pictures) {
+        PutNumber(out, picture.line);
+        PutText(out, picture.description);
+        PutText(out, picture.name);
+        PutText(out, picture.data);
+    }
+    return out;
+}
+
+// Reads what Serialize wrote; throws when it is cut short.
+class Message {
+public:
+    explicit Message(const std::string& bytes) : bytes(bytes) {}
+
+    std::uint64_t Number() {
+        if (bytes.size() - pos < 8)
+            throw std::runtime_error(kChildFailed);
+        std::uint64_t number = 0;
+        for (int i = 0; i < 8; ++i)
+            number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[pos++]))
+                      << (8 * i);
+        return number;
+    }
+    std::string Text() {
+        const std::uint64_t size = Number();
+        if (bytes.size() - pos < size)
+            throw std::runtime_error(kChildFailed);
+        pos += size;
+        return bytes.substr(pos - size, size);
+    }
+
+private:
+    const std::string& bytes;
+    std::size_t pos = 1;
+};
+
+PoolDocument Deserialize(const std::string& bytes) {
+    if (bytes.empty())
+        throw std::runtime_error(kChildFailed);
+    if (bytes[0] == 'E')
+        throw std::runtime_error(bytes.substr(1));
+    if (bytes[0] != 'D')
+        throw std::runtime_error(kChildFailed);
+    Message message(bytes);
+    PoolDocument document;
+    for (std::uint64_t lines = message.Number(); lines > 0; --lines)
+        document.lines.push_back(message.Text());
+    for (std::uint64_t pictures = message.Number(); pictures > 0; --pictures) {
+        PoolDocument::Picture picture;
+        picture.line = message.Number();
+        picture.description = message.Text();
+        picture.name = message.Text();
+        picture.data = message.Text();
+        document.pictures.push_back(std::move(picture));
+    }
+    return document;
+}
+
+// The data segment the process uses now, from /proc/self/status; 0 if unknown.
+std::size_t DataSize() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmData:") {
+            std::size_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    return 0;
+}
+
+void LimitThisProcess() {
+    // The sanitizers reserve terabytes of address space up front; there the
+    // memory limit is theirs.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
+#define ZORVANE_LIMIT_MEMORY 1
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define ZORVANE_LIMIT_MEMORY 1
+#endif
+#endif
+#ifdef ZORVANE_LIMIT_MEMORY
+    if (const std::size_t now = DataSize()) {
+        const rlimit memory = {now + kChildMemory, now + kChildMemory};
+        setrlimit(RLIMIT_DATA, &memory);
+    }
+#endif
+    const rlimit cpu = {kChildSeconds, kChildSeconds + 5};
+    setrlimit(RLIMIT_CPU, &cpu);
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+// Everything the child writes until it closes the pipe, or until the time is
+// up, when the child is stopped.
+std::string ReadAll(int fd, pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd wait = {fd, POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&wait, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            kill(child, SIGKILL);
+            return std::string();
+        }
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+PoolDocument PdfReader::ReadDocument(const std::string& bytes) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        throw std::runtime_error(std::string("cannot read the PDF: ") + std::strerror(errno));
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        throw std::runtime_error(std::string("cannot read the PDF: ") + std::strerror(errno));
+    }
+    if (child == 0) {
+        close(pipe_ends[0]);
+        LimitThisProcess();
+        std::string message;
+        try {
+            message = Serialize(ReadInThisProcess(bytes));
+        } catch (const std::bad_alloc&) {
+            message = std::string("E") + kChildFailed;
+        } catch (const std::exception& error) {
+            message = std::string("E") + error.what();
+        }
+        WriteAll(pipe_ends[1], message);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    const std::string message = ReadAll(pipe_ends[0], child);
+    close(pipe_ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(kChildFailed);
+    return Deserialize(message);
+}
