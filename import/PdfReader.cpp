@@ -290,14 +290,20 @@ void PageReader::Take(GfxState* state, Object* ref, Stream* str, int width, int 
     pictures.push_back(std::move(picture));
 }
 
+// A word of a line, placed.
+struct Word {
+    double left = 0, right = 0;
+    std::string text;
+};
+
 // A line as the PDF places it.
 struct Line {
     int page = 0;
     int block = 0; // lines of a block follow each other
     double left = 0, right = 0, top = 0, bottom = 0, base = 0;
-    double size = 0;       // font size of its main text
-    double first_word = 0; // width of its first word
-    std::string text;
+    double size = 0; // font size of its main text
+    std::vector<Word> words;
+    std::string text; // the words with their spaces
 };
 
 const char* const kSuperscript[] = {"\u2070", "\u00B9", "\u00B2", "\u00B3", "\u2074",
@@ -309,59 +315,63 @@ bool AllDigits(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Words become a line's text. The gaps between them give the spaces: none
-// where the words touch, two where the gap is wider than a space, as Word
-// writes two spaces. Digits set smaller above or below the line become
+// The words of a line. Digits set smaller above or below the line become
 // superscript or subscript digits, as the .docx reading gives them.
 Line ReadLine(const TextLine* text_line) {
     Line line;
-    double base = 0;
     for (const TextWord* word = text_line->getWords(); word; word = word->getNext())
         if (word->getFontSize() > line.size) {
             line.size = word->getFontSize();
-            base = word->getBaseline();
+            line.base = word->getBaseline();
         }
-    double last_right = 0;
     bool first = true;
     for (const TextWord* word = text_line->getWords(); word; word = word->getNext()) {
         double x0, y0, x1, y1;
         word->getBBox(&x0, &y0, &x1, &y1);
-        const std::unique_ptr<GooString> text_of(word->getText());
-        std::string text = Utf8(text_of.get());
-        const double size = word->getFontSize();
-        if (size < 0.85 * line.size && AllDigits(text)) {
-            const double shift = base - word->getBaseline();
+        const std::unique_ptr<GooString> text(word->getText());
+        Word placed{x0, x1, Utf8(text.get())};
+        if (word->getFontSize() < 0.85 * line.size && AllDigits(placed.text)) {
+            const double shift = line.base - word->getBaseline();
             const char* const* digits = shift > 0.15 * line.size    ? kSuperscript
                                         : shift < -0.08 * line.size ? kSubscript
                                                                     : nullptr;
             if (digits) {
                 std::string shifted;
-                for (char c : text)
+                for (char c : placed.text)
                     shifted += digits[c - '0'];
-                text = shifted;
+                placed.text = shifted;
             }
         }
         if (first) {
             line.left = x0;
             line.top = y0;
             line.bottom = y1;
-            line.first_word = x1 - x0;
-        } else {
-            const double gap = x0 - last_right;
-            if (gap > 0.336 * line.size)
-                line.text += "  ";
-            else if (gap >= 0.09 * line.size)
-                line.text += ' ';
         }
         line.top = std::min(line.top, y0);
         line.bottom = std::max(line.bottom, y1);
-        line.text += text;
-        last_right = x1;
+        line.right = x1;
+        line.words.push_back(std::move(placed));
         first = false;
     }
-    line.right = last_right;
-    line.base = base;
     return line;
+}
+
+// The gaps between words give the spaces: none where the words touch, two
+// where the gap is half as wide again as the usual space, as where Word has
+// two spaces. space is the usual space as a fraction of the font size.
+std::string LineText(const Line& line, double space) {
+    std::string text;
+    for (std::size_t i = 0; i < line.words.size(); ++i) {
+        if (i > 0) {
+            const double gap = (line.words[i].left - line.words[i - 1].right) / line.size;
+            if (gap > 1.5 * space)
+                text += "  ";
+            else if (gap >= 0.4 * space)
+                text += ' ';
+        }
+        text += line.words[i].text;
+    }
+    return text;
 }
 
 // The line begins something of its own in a pool: a question, a choice, the
@@ -470,7 +480,7 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
                     Line line = ReadLine(text_line);
                     line.page = page;
                     line.block = block;
-                    if (!line.text.empty())
+                    if (!line.words.empty())
                         lines.push_back(std::move(line));
                 }
         text->decRefCnt();
@@ -483,9 +493,11 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
     // The text area: its left edge is where most lines begin, its right edge
     // as far from the page's right edge; the line pitch is the most frequent
     // step from one line of a block to the next.
-    std::vector<double> lefts, steps;
+    std::vector<double> lefts, steps, gaps;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         lefts.push_back(lines[i].left);
+        for (std::size_t k = 1; k < lines[i].words.size(); ++k)
+            gaps.push_back((lines[i].words[k].left - lines[i].words[k - 1].right) / lines[i].size);
         if (i > 0 && lines[i].block == lines[i - 1].block &&
             lines[i].base - lines[i - 1].base > 0.5 * lines[i].size &&
             lines[i].base - lines[i - 1].base < 2.5 * lines[i].size)
@@ -493,6 +505,9 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
     }
     const double left_edge = MostFrequent(lefts, 0.5, 72);
     const double pitch = MostFrequent(steps, 0.1, 0);
+    const double space = std::max(MostFrequent(gaps, 0.01, 0.25), 0.1);
+    for (Line& line : lines)
+        line.text = LineText(line, space);
 
     PoolDocument document;
     std::size_t next_line = 0;
@@ -537,8 +552,8 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
             if (previous && !document.lines.empty()) {
                 const std::string& before = document.lines.back();
                 const bool hyphen = EndsInHyphen(before);
-                const double needed =
-                    previous->right + (hyphen ? 0 : 0.227 * previous->size) + line.first_word;
+                const double needed = previous->right + (hyphen ? 0 : space * previous->size) +
+                                      (line.words[0].right - line.words[0].left);
                 const bool next_step =
                     previous->page != page ||
                     (pitch > 0 && std::fabs(line.base - previous->base - pitch) < 0.05 * pitch);
