@@ -43,6 +43,8 @@ const std::size_t kMostImages = 200;
 const std::chrono::seconds kLongestReading(50);
 // Pictures drawn smaller than this, in points, are rules and ornaments.
 const double kSmallestPicture = 18;
+// A caption stands this close to its picture, in points.
+const double kCaptionDistance = 36;
 
 void Quiet(ErrorCategory, Goffset, const char*) {}
 
@@ -146,6 +148,7 @@ std::string ReadSamples(Stream* str, int width, int height, int components, int 
 struct Picture {
     double left = 0, top = 0, right = 0, bottom = 0;
     std::string png;
+    std::string caption;
 };
 
 // Collects the text of a page, as the library's text output arranges it in
@@ -509,8 +512,30 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
     for (Line& line : lines)
         line.text = LineText(line, space);
 
+    // Each caption belongs to the picture nearest to it, above or below;
+    // a picture takes the nearest of its captions.
+    std::vector<std::vector<double>> caption_distance(pages + 1);
+    for (int page = 1; page <= pages; ++page)
+        caption_distance[page].assign(pictures[page].size(), kCaptionDistance);
+    for (const Line& line : lines) {
+        if (!IsCaption(line.text))
+            continue;
+        std::vector<Picture>& on_page = pictures[line.page];
+        std::size_t nearest = on_page.size();
+        double nearest_distance = kCaptionDistance;
+        for (std::size_t i = 0; i < on_page.size(); ++i) {
+            const double distance =
+                std::max(line.top - on_page[i].bottom, on_page[i].top - line.bottom);
+            if (distance < nearest_distance)
+                nearest = i, nearest_distance = distance;
+        }
+        if (nearest < on_page.size() && nearest_distance < caption_distance[line.page][nearest]) {
+            caption_distance[line.page][nearest] = nearest_distance;
+            on_page[nearest].caption = line.text;
+        }
+    }
+
     PoolDocument document;
-    std::size_t next_line = 0;
     auto add_pictures = [&](int page, double below) {
         for (Picture& picture : pictures[page]) {
             if (picture.png.empty() || picture.top >= below)
@@ -518,28 +543,12 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
             PoolDocument::Picture entry;
             entry.line = document.lines.size();
             entry.name = PageName(page, document.pictures.size() + 1);
-            // The caption nearest the picture, above or below it.
-            double nearest = 72;
-            for (std::size_t i = next_line; i < lines.size() && lines[i].page == page; ++i) {
-                const double distance =
-                    std::max(lines[i].top - picture.bottom, picture.top - lines[i].bottom);
-                if (IsCaption(lines[i].text) && distance < nearest) {
-                    nearest = distance;
-                    entry.description = lines[i].text;
-                }
-            }
-            for (std::size_t i = next_line; i-- > 0 && lines[i].page == page;) {
-                const double distance =
-                    std::max(lines[i].top - picture.bottom, picture.top - lines[i].bottom);
-                if (IsCaption(lines[i].text) && distance < nearest) {
-                    nearest = distance;
-                    entry.description = lines[i].text;
-                }
-            }
+            entry.description = picture.caption;
             entry.data = std::move(picture.png);
             document.pictures.push_back(std::move(entry));
         }
     };
+    std::size_t next_line = 0;
     const Line* previous = nullptr;
     for (int page = 1; page <= pages; ++page) {
         const double right_edge = page_width[page] - left_edge;
