@@ -38,7 +38,8 @@ namespace {
 // reading run long or fill the memory.
 const int kMostPages = 2000;
 const std::uint64_t kMostImagePixels = 16000000;
-const std::uint64_t kMostTotalPixels = 48000000;
+const std::uint64_t kMostTotalPixels = 24000000;
+const std::uint64_t kMostImageBytes = 64u << 20; // decoded samples of one image
 const std::size_t kMostImages = 200;
 const std::chrono::seconds kLongestReading(50);
 // Pictures drawn smaller than this, in points, are rules and ornaments.
@@ -123,11 +124,23 @@ bool JpegSize(Stream* jpeg, int& width, int& height) {
     return false;
 }
 
+// Whether each JPEG among the filters of an image stream has the size the
+// image claims, which was checked before.
+bool JpegFits(Stream* str, int width, int height) {
+    for (int depth = 0; str && depth < 16; ++depth, str = str->getNextStream()) {
+        int jpeg_width = 0, jpeg_height = 0;
+        if (str->getKind() == strDCT && (!JpegSize(str->getNextStream(), jpeg_width, jpeg_height) ||
+                                         jpeg_width != width || jpeg_height != height))
+            return false;
+    }
+    return true;
+}
+
 // The decoded samples of an image, every row complete, or an empty string.
 std::string ReadSamples(Stream* str, int width, int height, int components, int bits) {
     const std::uint64_t row = (static_cast<std::uint64_t>(width) * components * bits + 7) / 8;
     const std::uint64_t size = row * static_cast<std::uint64_t>(height);
-    if (size == 0 || size > 4 * kMostImagePixels * 2)
+    if (size == 0 || size > kMostImageBytes)
         return std::string();
     str->reset();
     std::string samples(size, '\0');
@@ -225,13 +238,9 @@ void PageReader::Take(GfxState* state, Object* ref, Stream* str, int width, int 
         return;
     }
     budget.pixels_left -= pixels;
-    if (str->getKind() == strDCT) {
-        int jpeg_width = 0, jpeg_height = 0;
-        if (!JpegSize(str->getNextStream(), jpeg_width, jpeg_height) || jpeg_width != width ||
-            jpeg_height != height) {
-            Fail("is a damaged JPEG image");
-            return;
-        }
+    if (!JpegFits(str, width, height) || (maskStr && !JpegFits(maskStr, maskWidth, maskHeight))) {
+        Fail("is a damaged JPEG image");
+        return;
     }
 
     const int components = colorMap->getNumPixelComps();
@@ -694,6 +703,9 @@ void LimitThisProcess() {
 #endif
     const rlimit cpu = {kChildSeconds, kChildSeconds + 5};
     setrlimit(RLIMIT_CPU, &cpu);
+    // A child stopped by its limits leaves no core file behind.
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
 }
 
 void WriteAll(int fd, const std::string& bytes) {
