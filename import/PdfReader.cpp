@@ -595,6 +595,18 @@ namespace {
 // starts with, and this much time.
 const std::size_t kChildMemory = 384u << 20;
 const int kChildSeconds = 60;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 const char* const kChildFailed = "reading the PDF needs more memory or time than any question "
                                  "pool publication; the file is damaged or not a pool";
 
@@ -688,19 +700,11 @@ std::size_t DataSize() {
 void LimitThisProcess() {
     // The sanitizers reserve terabytes of address space up front; there the
     // memory limit is theirs.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__has_feature)
-#define ZORVANE_LIMIT_MEMORY 1
-#elif defined(__has_feature)
-#if !__has_feature(address_sanitizer)
-#define ZORVANE_LIMIT_MEMORY 1
-#endif
-#endif
-#ifdef ZORVANE_LIMIT_MEMORY
-    if (const std::size_t now = DataSize()) {
-        const rlimit memory = {now + kChildMemory, now + kChildMemory};
-        setrlimit(RLIMIT_DATA, &memory);
-    }
-#endif
+    if (!kSanitized)
+        if (const std::size_t now = DataSize()) {
+            const rlimit memory = {now + kChildMemory, now + kChildMemory};
+            setrlimit(RLIMIT_DATA, &memory);
+        }
     const rlimit cpu = {kChildSeconds, kChildSeconds + 5};
     setrlimit(RLIMIT_CPU, &cpu);
     // A child stopped by its limits leaves no core file behind.
