@@ -456,6 +456,8 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
     auto* stream = new MemStream(const_cast<char*>(bytes.data()), 0,
                                  static_cast<Goffset>(bytes.size()), Object(objNull));
     PDFDoc doc(stream, std::nullopt, std::nullopt, nullptr, [&rebuilt] { rebuilt = true; });
+    if (rebuilt)
+        throw std::runtime_error("damaged PDF: its index of objects is broken; download it again");
     if (!doc.isOk()) {
         if (doc.getErrorCode() == errEncrypted)
             throw std::runtime_error("the PDF is locked with a password; import the .docx "
