@@ -1,8 +1,9 @@
 // Importing each official publication, .docx and PDF, as zorvane-import does:
 // reading, repairing, matching and converting the figures, writing the pool
 // into a fresh data folder. Each import runs in a child process, so that its
-// own peak resident memory (the PDF reader's child process included) and CPU
-// time can be told apart; the wall time includes starting that process.
+// own peak resident memory and CPU time can be told apart; the PDF reader's
+// own child process is counted with it (the larger of the two peaks, the sum
+// of the times). The wall time includes starting that process.
 
 #include "ImportCommand.h"
 
@@ -24,6 +25,23 @@ namespace {
 
 const std::string kSources = ZORVANE_SHARED_POOLS "/sources";
 
+struct Usage {
+    long peak_kb = 0;
+    double cpu_seconds = 0;
+};
+
+Usage Used(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return {usage.ru_maxrss, usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                                 usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
+}
+
+// The larger peak (processes that ran one after the other) and the sum of the times.
+Usage Add(const Usage& a, const Usage& b) {
+    return {std::max(a.peak_kb, b.peak_kb), a.cpu_seconds + b.cpu_seconds};
+}
+
 void Import(benchmark::State& state, const std::string& path) {
     if (!std::filesystem::exists(path)) {
         state.SkipWithError("the official publications are not beside the project");
@@ -36,22 +54,35 @@ void Import(benchmark::State& state, const std::string& path) {
             state.SkipWithError("cannot make a scratch folder");
             return;
         }
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) {
+            state.SkipWithError("cannot make a pipe");
+            return;
+        }
         const pid_t child = fork();
         if (child == 0) {
             std::ostringstream out, err;
-            _exit(ImportCommand("/nonexistent").Run({"--data-dir", folder, path}, out, err));
+            const int status =
+                ImportCommand("/nonexistent").Run({"--data-dir", folder, path}, out, err);
+            // The import's own process and the one the PDF reader starts.
+            const Usage usage = Add(Used(RUSAGE_SELF), Used(RUSAGE_CHILDREN));
+            if (write(pipe_ends[1], &usage, sizeof usage) != sizeof usage)
+                _exit(3);
+            _exit(status);
         }
+        close(pipe_ends[1]);
+        Usage usage;
+        const bool reported = read(pipe_ends[0], &usage, sizeof usage) == sizeof usage;
+        close(pipe_ends[0]);
         int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
+        waitpid(child, &status, 0);
         std::filesystem::remove_all(folder);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!reported || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the import failed");
             return;
         }
-        peak_mb = std::max(peak_mb, usage.ru_maxrss / 1024.0);
-        cpu_seconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                       usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+        peak_mb = std::max(peak_mb, usage.peak_kb / 1024.0);
+        cpu_seconds += usage.cpu_seconds;
     }
     state.counters["peak_MB"] = peak_mb;
     state.counters["cpu_s"] = benchmark::Counter(cpu_seconds, benchmark::Counter::kAvgIterations);
