@@ -1,16 +1,15 @@
 #include "PdfReader.h"
 
+#include "PdfPageReader.h"
+
 #include <Error.h>
-#include <GfxState.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <Stream.h>
 #include <TextOutputDev.h>
 #include <goo/GooString.h>
 
-#include <wx/image.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -27,23 +26,15 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
 namespace {
 
-// Far beyond any pool publication (the largest has 121 pages and figures of a
-// few megapixels), and small enough that a file claiming more cannot make the
-// reading run long or fill the memory.
+// Far beyond any pool publication (the largest has 121 pages), and small
+// enough that a file claiming more cannot make the reading run long.
 const int kMostPages = 2000;
-const std::uint64_t kMostImagePixels = 16000000;
-const std::uint64_t kMostTotalPixels = 24000000;
-const std::uint64_t kMostImageBytes = 64u << 20; // decoded samples of one image
-const std::size_t kMostImages = 200;
 const std::chrono::seconds kLongestReading(50);
-// Pictures drawn smaller than this, in points, are rules and ornaments.
-const double kSmallestPicture = 18;
 // A caption stands this close to its picture, in points.
 const double kCaptionDistance = 36;
 
@@ -64,242 +55,6 @@ void SetUpPoppler() {
 
 std::string Utf8(const GooString* text) {
     return text ? std::string(text->c_str(), text->getLength()) : std::string();
-}
-
-std::string PageName(int page, std::size_t index) {
-    return "picture " + std::to_string(index) + " on page " + std::to_string(page);
-}
-
-// What the reading may still use, and the first thing that went wrong.
-struct Budget {
-    std::chrono::steady_clock::time_point deadline;
-    std::uint64_t pixels_left = kMostTotalPixels;
-    std::size_t images = 0;
-    std::string failure;
-
-    bool Failed() {
-        if (failure.empty() && std::chrono::steady_clock::now() > deadline)
-            failure = "reading it takes too long; it is not a question pool publication";
-        return !failure.empty();
-    }
-};
-
-bool AbortCheck(void* data) {
-    return static_cast<Budget*>(data)->Failed();
-}
-
-// The width and height a JPEG file gives in its frame header, found before
-// the library decodes it: a few bytes can claim a picture of gigabytes.
-bool JpegSize(Stream* jpeg, int& width, int& height) {
-    if (!jpeg)
-        return false;
-    jpeg->reset();
-    int c = jpeg->getChar();
-    if (c != 0xFF || jpeg->getChar() != 0xD8)
-        return false;
-    for (int segments = 0; segments < 1000; ++segments) {
-        do
-            c = jpeg->getChar();
-        while (c != EOF && c != 0xFF);
-        while (c == 0xFF)
-            c = jpeg->getChar();
-        if (c == EOF || c == 0xD9 || c == 0xDA)
-            return false;
-        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7))
-            continue; // markers without a length
-        const int length = (jpeg->getChar() << 8) | jpeg->getChar();
-        if (length < 2)
-            return false;
-        const bool frame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
-        if (frame) {
-            jpeg->getChar(); // precision
-            height = (jpeg->getChar() << 8) | jpeg->getChar();
-            width = (jpeg->getChar() << 8) | jpeg->getChar();
-            return height > 0 && width > 0;
-        }
-        for (int i = 2; i < length; ++i)
-            if (jpeg->getChar() == EOF)
-                return false;
-    }
-    return false;
-}
-
-// Whether each JPEG among the filters of an image stream has the size the
-// image claims, which was checked before.
-bool JpegFits(Stream* str, int width, int height) {
-    for (int depth = 0; str && depth < 16; ++depth, str = str->getNextStream()) {
-        int jpeg_width = 0, jpeg_height = 0;
-        if (str->getKind() == strDCT && (!JpegSize(str->getNextStream(), jpeg_width, jpeg_height) ||
-                                         jpeg_width != width || jpeg_height != height))
-            return false;
-    }
-    return true;
-}
-
-// The decoded samples of an image, every row complete, or an empty string.
-std::string ReadSamples(Stream* str, int width, int height, int components, int bits) {
-    const std::uint64_t row = (static_cast<std::uint64_t>(width) * components * bits + 7) / 8;
-    const std::uint64_t size = row * static_cast<std::uint64_t>(height);
-    if (size == 0 || size > kMostImageBytes)
-        return std::string();
-    str->reset();
-    std::string samples(size, '\0');
-    std::uint64_t got = 0;
-    while (got < size) {
-        const int chunk = static_cast<int>(std::min<std::uint64_t>(size - got, 1 << 20));
-        const int read =
-            str->doGetChars(chunk, reinterpret_cast<unsigned char*>(&samples[0]) + got);
-        if (read <= 0)
-            break;
-        got += static_cast<std::uint64_t>(read);
-    }
-    str->close();
-    return got == size ? samples : std::string();
-}
-
-// One picture the page draws: where, and the PNG made of it.
-struct Picture {
-    double left = 0, top = 0, right = 0, bottom = 0;
-    std::string png;
-    std::string caption;
-};
-
-// Collects the text of a page, as the library's text output arranges it in
-// lines, and the pictures it draws, decoded within the budget.
-class PageReader : public TextOutputDev {
-public:
-    PageReader(Budget& budget, int page)
-        : TextOutputDev(nullptr, nullptr, false, 0, false), budget(budget), page(page) {}
-
-    bool needNonText() override { return true; }
-    void drawImageMask(GfxState*, Object*, Stream*, int, int, bool, bool, bool) override {}
-    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                   GfxImageColorMap* colorMap, bool, const int*, bool inlineImg) override {
-        if (!inlineImg)
-            Take(state, ref, str, width, height, colorMap, nullptr, 0, 0, nullptr);
-    }
-    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                         GfxImageColorMap* colorMap, bool, Stream*, int, int, bool, bool) override {
-        Take(state, ref, str, width, height, colorMap, nullptr, 0, 0, nullptr);
-    }
-    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                             GfxImageColorMap* colorMap, bool, Stream* maskStr, int maskWidth,
-                             int maskHeight, GfxImageColorMap* maskColorMap, bool) override {
-        Take(state, ref, str, width, height, colorMap, maskStr, maskWidth, maskHeight,
-             maskColorMap);
-    }
-
-    std::vector<Picture> pictures;
-
-private:
-    void Take(GfxState* state, Object* ref, Stream* str, int width, int height,
-              GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
-              GfxImageColorMap* maskColorMap);
-    bool Fail(const std::string& why) {
-        if (budget.failure.empty())
-            budget.failure = PageName(page, pictures.size() + 1) + " " + why;
-        return false;
-    }
-
-    Budget& budget;
-    int page;
-    std::set<std::pair<int, int>> seen; // pictures drawn before, by object
-};
-
-void PageReader::Take(GfxState* state, Object* ref, Stream* str, int width, int height,
-                      GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
-                      GfxImageColorMap* maskColorMap) {
-    if (budget.Failed() || !colorMap || !colorMap->isOk())
-        return;
-    // A logo repeated on every page is one picture.
-    if (ref && ref->isRef() && !seen.insert({ref->getRef().num, ref->getRef().gen}).second)
-        return;
-
-    Picture picture;
-    const double* m = state->getCTM();
-    const double xs[] = {m[4], m[0] + m[4], m[2] + m[4], m[0] + m[2] + m[4]};
-    const double ys[] = {m[5], m[1] + m[5], m[3] + m[5], m[1] + m[3] + m[5]};
-    picture.left = *std::min_element(xs, xs + 4);
-    picture.right = *std::max_element(xs, xs + 4);
-    picture.top = *std::min_element(ys, ys + 4);
-    picture.bottom = *std::max_element(ys, ys + 4);
-    if (picture.right - picture.left < kSmallestPicture ||
-        picture.bottom - picture.top < kSmallestPicture)
-        return;
-
-    if (++budget.images > kMostImages) {
-        Fail("is one too many: no question pool has more than " + std::to_string(kMostImages));
-        return;
-    }
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
-    if (width <= 0 || height <= 0 || pixels > kMostImagePixels || pixels > budget.pixels_left) {
-        Fail("has " + std::to_string(width) + " x " + std::to_string(height) +
-             " pixels, too large for a figure");
-        return;
-    }
-    budget.pixels_left -= pixels;
-    if (!JpegFits(str, width, height) || (maskStr && !JpegFits(maskStr, maskWidth, maskHeight))) {
-        Fail("is a damaged JPEG image");
-        return;
-    }
-
-    const int components = colorMap->getNumPixelComps();
-    const int bits = colorMap->getBits();
-    std::string samples = ReadSamples(str, width, height, components, bits);
-    if (samples.empty()) {
-        Fail("is damaged: its data ends early");
-        return;
-    }
-    wxImage image(width, height, false);
-    {
-        MemStream memory(&samples[0], 0, static_cast<Goffset>(samples.size()), Object(objNull));
-        ImageStream rows(&memory, width, components, bits);
-        rows.reset();
-        unsigned char* rgb = image.GetData();
-        for (int y = 0; y < height; ++y) {
-            unsigned char* line = rows.getLine();
-            if (!line)
-                break;
-            colorMap->getRGBLine(line, rgb + static_cast<std::size_t>(y) * width * 3, width);
-        }
-        rows.close();
-    }
-    samples = std::string();
-
-    // A soft mask of the same size is the picture's transparency; Word adds
-    // an opaque one to many pictures, which is left out.
-    if (maskStr && maskColorMap && maskColorMap->isOk() && maskWidth == width &&
-        maskHeight == height && maskColorMap->getNumPixelComps() == 1) {
-        const std::string mask_samples =
-            ReadSamples(maskStr, width, height, 1, maskColorMap->getBits());
-        if (!mask_samples.empty()) {
-            std::vector<unsigned char> alpha(static_cast<std::size_t>(width) * height);
-            MemStream memory(const_cast<char*>(mask_samples.data()), 0,
-                             static_cast<Goffset>(mask_samples.size()), Object(objNull));
-            ImageStream rows(&memory, width, 1, maskColorMap->getBits());
-            rows.reset();
-            for (int y = 0; y < height; ++y)
-                if (unsigned char* line = rows.getLine())
-                    maskColorMap->getGrayLine(line, &alpha[static_cast<std::size_t>(y) * width],
-                                              width);
-            rows.close();
-            if (std::any_of(alpha.begin(), alpha.end(), [](unsigned char a) { return a != 255; })) {
-                image.SetAlpha();
-                std::copy(alpha.begin(), alpha.end(), image.GetAlpha());
-            }
-        }
-    }
-
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
-    wxMemoryOutputStream out;
-    if (!image.SaveFile(out, wxBITMAP_TYPE_PNG)) {
-        Fail("cannot be converted to PNG");
-        return;
-    }
-    picture.png.resize(out.GetSize());
-    out.CopyTo(&picture.png[0], picture.png.size());
-    pictures.push_back(std::move(picture));
 }
 
 // A word of a line, placed.
@@ -471,15 +226,15 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
         throw std::runtime_error("the PDF has " + std::to_string(pages) +
                                  " pages, more than any question pool");
 
-    Budget budget;
-    budget.deadline = std::chrono::steady_clock::now() + kLongestReading;
+    PdfPageReader::Budget budget(kLongestReading);
     std::vector<Line> lines;
-    std::vector<std::vector<Picture>> pictures(pages + 1);
+    std::vector<std::vector<PdfPageReader::Picture>> pictures(pages + 1);
     std::vector<double> page_width(pages + 1);
     int block = 0;
     for (int page = 1; page <= pages; ++page) {
-        PageReader reader(budget, page);
-        doc.displayPage(&reader, page, 72, 72, 0, true, false, false, AbortCheck, &budget);
+        PdfPageReader reader(budget, page);
+        doc.displayPage(&reader, page, 72, 72, 0, true, false, false, PdfPageReader::AbortCheck,
+                        &budget);
         if (budget.Failed())
             throw std::runtime_error(budget.failure);
         if (rebuilt)
@@ -531,7 +286,7 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
     for (const Line& line : lines) {
         if (!IsCaption(line.text))
             continue;
-        std::vector<Picture>& on_page = pictures[line.page];
+        std::vector<PdfPageReader::Picture>& on_page = pictures[line.page];
         std::size_t nearest = on_page.size();
         double nearest_distance = kCaptionDistance;
         for (std::size_t i = 0; i < on_page.size(); ++i) {
@@ -548,12 +303,12 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes) {
 
     PoolDocument document;
     auto add_pictures = [&](int page, double below) {
-        for (Picture& picture : pictures[page]) {
+        for (PdfPageReader::Picture& picture : pictures[page]) {
             if (picture.png.empty() || picture.top >= below)
                 continue;
             PoolDocument::Picture entry;
             entry.line = document.lines.size();
-            entry.name = PageName(page, document.pictures.size() + 1);
+            entry.name = PdfPageReader::PictureName(page, document.pictures.size() + 1);
             entry.description = picture.caption;
             entry.data = std::move(picture.png);
             document.pictures.push_back(std::move(entry));
@@ -595,7 +350,7 @@ namespace {
 
 // The child process that reads the PDF may use this much memory more than it
 // starts with, and this much time.
-const std::size_t kChildMemory = 384u << 20;
+const std::size_t kChildMemory = 256u << 20;
 const int kChildSeconds = 60;
 
 #if defined(__SANITIZE_ADDRESS__)
