@@ -392,32 +392,23 @@ std::string Serialize(const PoolDocument& document) {
     return out;
 }
 
-// Reads what Serialize wrote; throws when it is cut short.
-class Message {
-public:
-    explicit Message(const std::string& bytes) : bytes(bytes) {}
+// What Serialize wrote, read from pos on; throws when it is cut short.
+std::uint64_t TakeNumber(const std::string& bytes, std::size_t& pos) {
+    if (bytes.size() - pos < 8)
+        throw std::runtime_error(kChildFailed);
+    std::uint64_t number = 0;
+    for (int i = 0; i < 8; ++i)
+        number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[pos++])) << (8 * i);
+    return number;
+}
 
-    std::uint64_t Number() {
-        if (bytes.size() - pos < 8)
-            throw std::runtime_error(kChildFailed);
-        std::uint64_t number = 0;
-        for (int i = 0; i < 8; ++i)
-            number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[pos++]))
-                      << (8 * i);
-        return number;
-    }
-    std::string Text() {
-        const std::uint64_t size = Number();
-        if (bytes.size() - pos < size)
-            throw std::runtime_error(kChildFailed);
-        pos += size;
-        return bytes.substr(pos - size, size);
-    }
-
-private:
-    const std::string& bytes;
-    std::size_t pos = 1;
-};
+std::string TakeText(const std::string& bytes, std::size_t& pos) {
+    const std::uint64_t size = TakeNumber(bytes, pos);
+    if (bytes.size() - pos < size)
+        throw std::runtime_error(kChildFailed);
+    pos += size;
+    return bytes.substr(pos - size, size);
+}
 
 PoolDocument Deserialize(const std::string& bytes) {
     if (bytes.empty())
@@ -426,16 +417,16 @@ PoolDocument Deserialize(const std::string& bytes) {
         throw std::runtime_error(bytes.substr(1));
     if (bytes[0] != 'D')
         throw std::runtime_error(kChildFailed);
-    Message message(bytes);
+    std::size_t pos = 1;
     PoolDocument document;
-    for (std::uint64_t lines = message.Number(); lines > 0; --lines)
-        document.lines.push_back(message.Text());
-    for (std::uint64_t pictures = message.Number(); pictures > 0; --pictures) {
+    for (std::uint64_t lines = TakeNumber(bytes, pos); lines > 0; --lines)
+        document.lines.push_back(TakeText(bytes, pos));
+    for (std::uint64_t pictures = TakeNumber(bytes, pos); pictures > 0; --pictures) {
         PoolDocument::Picture picture;
-        picture.line = message.Number();
-        picture.description = message.Text();
-        picture.name = message.Text();
-        picture.data = message.Text();
+        picture.line = TakeNumber(bytes, pos);
+        picture.description = TakeText(bytes, pos);
+        picture.name = TakeText(bytes, pos);
+        picture.data = TakeText(bytes, pos);
         document.pictures.push_back(std::move(picture));
     }
     return document;
