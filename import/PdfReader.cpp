@@ -86,6 +86,7 @@ bool AllDigits(const std::string& text) {
 // superscript or subscript digits, as the .docx reading gives them.
 Line ReadLine(const TextLine* text_line) {
     Line line;
+    line.size = 0.01; // text of no size still measures against something
     for (const TextWord* word = text_line->getWords(); word; word = word->getNext())
         if (word->getFontSize() > line.size) {
             line.size = word->getFontSize();
