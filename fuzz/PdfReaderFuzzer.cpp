@@ -20,6 +20,13 @@ void CheckOneLine(const std::string& message) {
 
 } // namespace
 
+// A PDF may rightly hold pictures of many megabytes, which the sanitizer would
+// keep in quarantine after each input; keep less, and give memory back sooner,
+// so that the fuzzer stays far from its memory limit.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=32:allocator_release_to_os_interval_ms=1000";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static wxInitializer toolkit; // the image classes need it; no display is used
     const std::string bytes(reinterpret_cast<const char*>(data), size);
