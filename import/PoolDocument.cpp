@@ -2,6 +2,7 @@
 
 #include "DocxReader.h"
 #include "GuardedFile.h"
+#include "PdfReader.h"
 
 #include <stdexcept>
 
@@ -131,9 +132,8 @@ PoolDocument PoolDocument::Load(const std::string& path) {
     // By the file's first bytes, whatever its name says.
     if (StartsWith(bytes, "PK\x03\x04", 4))
         return DocxReader().ReadDocument(bytes);
-    if (StartsWith(bytes, "%PDF", 4))
-        throw std::runtime_error(
-            "PDF files cannot be read; import the .docx publication or text saved from it");
+    if (StartsWith(bytes, "%PDF-", 5))
+        return PdfReader().ReadDocument(bytes);
     if (StartsWith(bytes, "\xD0\xCF\x11\xE0", 4))
         throw std::runtime_error("Word 97-2003 files cannot be read; save it as .docx");
     return FromText(bytes);

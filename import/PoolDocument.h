@@ -5,8 +5,8 @@
 #include <vector>
 
 // The text of a published pool, one paragraph a line in UTF-8, with the
-// pictures the document embeds. Comes from a Word .docx file or from plain
-// text saved from one.
+// pictures the document embeds. Comes from a Word .docx file, a PDF made
+// from one, or plain text saved from one.
 class PoolDocument {
 public:
     struct Picture {
@@ -22,7 +22,7 @@ public:
     // More text than any pool has (the published ones are below 1 MB).
     static constexpr std::size_t kLargestText = 64u << 20;
 
-    // Reads a .docx or text file; throws std::runtime_error with a one-line
+    // Reads a .docx, PDF or text file; throws std::runtime_error with a one-line
     // message for files that are neither, or cannot be read.
     static PoolDocument Load(const std::string& path);
     // Decodes text in UTF-8 (with or without a byte order mark), UTF-16 with a

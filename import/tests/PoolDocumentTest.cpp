@@ -61,7 +61,7 @@ TEST(PoolDocument, LoadTellsFileKinds) {
         std::string path;
         const char* message;
     } cases[] = {
-        {"PDF", dir.Write("pool.pdf", "%PDF-1.7\n%\xE2\xE3\n"), "PDF files cannot be read"},
+        {"PDF cut short", dir.Write("pool.pdf", "%PDF-1.7\n%\xE2\xE3\n"), "cut short"},
         {"Word 97", dir.Write("pool.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)),
          "Word 97-2003"},
         {"binary", dir.Write("pool.bin", std::string("\x89PNG\r\n\x1A\n\0\0", 10)),
