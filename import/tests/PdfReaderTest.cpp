@@ -173,7 +173,7 @@ TEST(PdfReader, ImportsAPool) {
     ASSERT_EQ(ImportCommand("/nonexistent").Run({"--data-dir", dir.path(), file}, out, err), 0)
         << err.str();
     EXPECT_EQ(err.str(), "");
-    const std::string pool = ReadWholeFile(dir.path() + "/exams/Kestrel.txt");
+    const std::string pool = ReadWholeFile(dir.path() + "/exams/Kestrel 2030-2034.txt");
     EXPECT_NE(pool.find("What does Figure K1 show?"), std::string::npos) << pool;
     const wxImage k1(wxString::FromUTF8(dir.path() + "/images/2030-K1.png"), wxBITMAP_TYPE_PNG);
     const wxImage k1_2(wxString::FromUTF8(dir.path() + "/images/2030-K1-2.png"), wxBITMAP_TYPE_PNG);

@@ -111,6 +111,7 @@ TEST_F(TestStart, PoolWithoutQuestionsHasNoSampleExam) {
     EXPECT_EQ(App().exam.name, "Kestrel"); // the pool read before stays
     // A test of no questions is still caught when it is built.
     App().Reset();
+    App().exam.name = "Kestrel"; // a pool that holds no question
     Shown message;
     bool started = true;
     wxTEST_DIALOG(started = App().StartTest(), Choose(0), MessageBox(&message));
