@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the program as a needs-work list file, against a
 // fixed pool, and checks that the test holds exactly the listed questions of
-// the pool, in the list's order unless shuffled.
+// the pool, each once, in the list's order unless shuffled.
 
 #include "ExamTxt.h"
 #include "FuzzFile.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -41,15 +42,16 @@ struct Fixture {
 };
 
 // The names of pool questions the list holds, one a line, a CR before the LF
-// not being part of the line.
+// not being part of the line, each once in the order of its first line.
 std::vector<std::string> ExpectedNames(const Fixture& fixture, const std::string& content) {
     std::vector<std::string> names;
+    std::set<std::string> seen;
     std::istringstream lines(content);
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (fixture.questions.count(line))
+        if (fixture.questions.count(line) && seen.insert(line).second)
             names.push_back(line);
     }
     return names;

@@ -1,64 +1,24 @@
 #include "DocxReader.h"
 
-#include <wx/log.h>
-#include <wx/mstream.h>
-#include <wx/xml/xml.h>
-#include <wx/zipstrm.h>
+#include "XmlStream.h"
+#include "ZipArchive.h"
 
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <stdexcept>
 
 // Word writes its XML with these fixed prefixes (w: text, r: relationships,
 // wp: and a: drawings, v: legacy pictures, mc: alternatives), so the element
 // names are compared with their prefixes.
 
+const std::size_t DocxReader::kLargestXml = 64u << 20;
+const std::size_t DocxReader::kLargestRelationships = 16u << 20;
+const std::size_t DocxReader::kLargestPicture = 32u << 20;
+const std::size_t DocxReader::kLargestPictures = 128u << 20;
+
 namespace {
 
 const char* const kMainDocument = "word/document.xml";
-// Far more than a pool with its figures unpacks to; a bigger archive is refused
-// before it fills the memory.
-const wxFileOffset kLargestContent = 256 * 1024 * 1024;
-
-std::string ToUtf8(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
-}
-
-bool Is(const wxXmlNode* node, const char* name) {
-    return node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxString::FromAscii(name);
-}
-
-std::string Attribute(const wxXmlNode* node, const char* name) {
-    return ToUtf8(node->GetAttribute(wxString::FromAscii(name)));
-}
-
-const wxXmlNode* Child(const wxXmlNode* node, const char* name) {
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-        if (Is(child, name))
-            return child;
-    return nullptr;
-}
-
-const wxXmlNode* Descendant(const wxXmlNode* node, const char* name) {
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (Is(child, name))
-            return child;
-        if (const wxXmlNode* found = Descendant(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-std::unique_ptr<wxXmlDocument> ParseXml(const std::string& bytes, const std::string& name) {
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    auto xml = std::make_unique<wxXmlDocument>();
-    // Spaces between words often stand alone in a run of their own.
-    if (!xml->Load(stream, wxString::FromAscii("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES) ||
-        !xml->GetRoot())
-        throw std::runtime_error("damaged document: " + name + " is not valid XML");
-    return xml;
-}
 
 // A part name relative to the part whose relationships named it.
 std::string ResolveTarget(const std::string& base_folder, const std::string& target) {
@@ -77,6 +37,30 @@ std::string ResolveTarget(const std::string& base_folder, const std::string& tar
 std::string FolderOf(const std::string& part_name) {
     const std::size_t slash = part_name.rfind('/');
     return slash == std::string::npos ? std::string() : part_name.substr(0, slash + 1);
+}
+
+struct Relationship {
+    std::string id, type, target, target_mode;
+};
+
+// The relationships a .rels part lists, in their order.
+std::vector<Relationship> ReadRelationshipList(const ZipArchive& archive, const std::string& name) {
+    std::vector<Relationship> list;
+    int depth = 0;
+    XmlStream xml(
+        name,
+        [&](const char* element, XmlStream::Attributes attributes) {
+            if (++depth == 2 && std::strcmp(element, "Relationship") == 0)
+                list.push_back({XmlStream::Attribute(attributes, "Id"),
+                                XmlStream::Attribute(attributes, "Type"),
+                                XmlStream::Attribute(attributes, "Target"),
+                                XmlStream::Attribute(attributes, "TargetMode")});
+        },
+        [&](const char*) { --depth; }, [](const char*, std::size_t) {});
+    archive.Read(name, DocxReader::kLargestRelationships,
+                 [&xml](const char* data, std::size_t size) { xml.Feed(data, size); });
+    xml.Finish();
+    return list;
 }
 
 // Characters of the Symbol font that electronics text uses, by their code there.
@@ -134,161 +118,217 @@ std::string ShiftDigits(const std::string& text, const std::string& alignment) {
 } // namespace
 
 PoolDocument DocxReader::ReadDocument(const std::string& bytes) {
-    // The toolkit logs what it finds wrong in an archive; the one-line error
-    // thrown below says it instead.
-    wxLogNull quiet;
-    ReadArchive(bytes);
+    const ZipArchive zip(bytes);
+    archive = &zip;
 
     // The main document is the one the package relationships name.
     std::string main_name = kMainDocument;
-    if (parts.count("_rels/.rels")) {
-        const std::unique_ptr<wxXmlDocument> rels = ParseXml(parts["_rels/.rels"], "_rels/.rels");
-        for (const wxXmlNode* rel = rels->GetRoot()->GetChildren(); rel; rel = rel->GetNext()) {
-            const std::string type = Attribute(rel, "Type");
-            if (Is(rel, "Relationship") && type.size() > 15 &&
-                type.compare(type.size() - 15, 15, "/officeDocument") == 0)
-                main_name = ResolveTarget("", Attribute(rel, "Target"));
+    if (zip.Has("_rels/.rels")) {
+        for (const Relationship& rel : ReadRelationshipList(zip, "_rels/.rels")) {
+            const std::string& type = rel.type;
+            if (type.size() > 15 && type.compare(type.size() - 15, 15, "/officeDocument") == 0)
+                main_name = ResolveTarget("", rel.target);
         }
     }
-    if (!parts.count(main_name))
+    if (!zip.Has(main_name))
         throw std::runtime_error("not a Word document: the archive has no " + main_name);
 
-    images = ReadRelationships(main_name);
-    const std::unique_ptr<wxXmlDocument> xml = ParseXml(parts[main_name], main_name);
-    const wxXmlNode* body = Child(xml->GetRoot(), "w:body");
-    if (!Is(xml->GetRoot(), "w:document") || !body)
+    images = ReadRelationships(zip, main_name);
+    XmlStream xml(
+        main_name,
+        [this](const char* name, XmlStream::Attributes attributes) {
+            StartElement(name, attributes);
+        },
+        [this](const char*) { EndElement(); },
+        [this](const char* data, std::size_t size) {
+            if (!open.empty() && open.back().mode == Mode::kText)
+                text.append(data, size);
+        });
+    zip.Read(main_name, kLargestXml,
+             [&xml](const char* data, std::size_t size) { xml.Feed(data, size); });
+    xml.Finish();
+    if (!root_is_document || !body_seen)
         throw std::runtime_error("not a Word document: " + main_name + " has no body");
-    ReadBlock(body);
+    archive = nullptr;
     return std::move(document);
 }
 
-void DocxReader::ReadArchive(const std::string& bytes) {
-    wxMemoryInputStream memory(bytes.data(), bytes.size());
-    wxZipInputStream zip(memory);
-    std::unique_ptr<wxZipEntry> entry;
-    wxFileOffset total = 0;
-    while (entry.reset(zip.GetNextEntry()), entry) {
-        total += entry->GetSize();
-        if (entry->GetSize() < 0 || total > kLargestContent)
-            throw std::runtime_error("too large to be a question pool");
-        wxMemoryOutputStream content;
-        zip.Read(content);
-        if (zip.GetLastError() != wxSTREAM_EOF)
-            throw std::runtime_error("damaged document: cannot unpack " +
-                                     ToUtf8(entry->GetName(wxPATH_UNIX)));
-        std::string& part = parts[ToUtf8(entry->GetName(wxPATH_UNIX))];
-        part.resize(content.GetSize());
-        content.CopyTo(&part[0], part.size());
-    }
-    if (zip.GetLastError() != wxSTREAM_EOF)
-        throw std::runtime_error("damaged document: the zip archive cannot be read");
-}
-
 std::map<std::string, std::string>
-DocxReader::ReadRelationships(const std::string& part_name) const {
+DocxReader::ReadRelationships(const ZipArchive& zip, const std::string& part_name) const {
     std::map<std::string, std::string> targets;
     const std::string folder = FolderOf(part_name);
     const std::string rels_name = folder + "_rels/" + part_name.substr(folder.size()) + ".rels";
-    if (!parts.count(rels_name))
+    if (!zip.Has(rels_name))
         return targets;
-    const std::unique_ptr<wxXmlDocument> rels = ParseXml(parts.at(rels_name), rels_name);
-    for (const wxXmlNode* rel = rels->GetRoot()->GetChildren(); rel; rel = rel->GetNext()) {
+    for (const Relationship& rel : ReadRelationshipList(zip, rels_name)) {
         // Pictures linked to files outside the document are not in it.
-        if (Is(rel, "Relationship") && Attribute(rel, "TargetMode") != "External")
-            targets[Attribute(rel, "Id")] = ResolveTarget(folder, Attribute(rel, "Target"));
+        if (rel.target_mode != "External")
+            targets[rel.id] = ResolveTarget(folder, rel.target);
     }
     return targets;
 }
 
-// Tables, content controls and the like hold paragraphs; only their text counts.
-void DocxReader::ReadBlock(const wxXmlNode* node) {
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || Is(child, "w:sectPr") || Is(child, "w:del"))
-            continue;
-        if (Is(child, "w:p"))
-            ReadParagraph(child);
-        else
-            ReadBlock(child);
+void DocxReader::StartElement(const char* element, const char** attributes) {
+    const std::string name = element;
+    if (open.empty()) {
+        root_is_document = name == "w:document";
+        open.push_back({root_is_document ? Mode::kDocument : Mode::kSkip});
+        return;
     }
+    const Mode mode = ChildMode(open.back(), name, attributes);
+    open.push_back({mode});
 }
 
-void DocxReader::ReadParagraph(const wxXmlNode* paragraph) {
-    ReadInline(paragraph);
-    EndLine();
-}
-
-// Runs may sit inside hyperlinks, insertions, fields and smart tags.
-void DocxReader::ReadInline(const wxXmlNode* node) {
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE)
-            continue;
-        if (Is(child, "w:r"))
-            ReadRun(child);
-        else if (Is(child, "mc:AlternateContent"))
-            ReadInline(Child(child, "mc:Choice") ? Child(child, "mc:Choice") : child);
-        else if (!Is(child, "w:pPr") && !Is(child, "w:del") && !Is(child, "w:moveFrom"))
-            ReadInline(child);
-    }
-}
-
-void DocxReader::ReadRun(const wxXmlNode* run) {
-    std::string alignment;
-    if (const wxXmlNode* properties = Child(run, "w:rPr"))
-        if (const wxXmlNode* vertical = Child(properties, "w:vertAlign"))
-            alignment = Attribute(vertical, "w:val");
-
-    for (const wxXmlNode* item = run->GetChildren(); item; item = item->GetNext()) {
-        if (Is(item, "w:t")) {
-            line += ShiftDigits(ToUtf8(item->GetNodeContent()), alignment);
-        } else if (Is(item, "w:tab")) {
+// What a child element means where it stands, and what its start does.
+DocxReader::Mode DocxReader::ChildMode(Frame& parent, const std::string& name,
+                                       const char** attributes) {
+    switch (parent.mode) {
+    case Mode::kDocument:
+        if (name != "w:body" || body_seen)
+            return Mode::kSkip;
+        body_seen = true;
+        return Mode::kBlock;
+    // Tables, content controls and the like hold paragraphs; only their text counts.
+    case Mode::kBlock:
+        if (name == "w:sectPr" || name == "w:del")
+            return Mode::kSkip;
+        return name == "w:p" ? Mode::kParagraph : Mode::kBlock;
+    // Runs may sit inside hyperlinks, insertions, fields and smart tags.
+    case Mode::kParagraph:
+    case Mode::kInline:
+        if (name == "w:r") {
+            alignment.clear();
+            run_properties_seen = alignment_seen = false;
+            return Mode::kRun;
+        }
+        if (name == "mc:AlternateContent")
+            return Mode::kInlineAlternate;
+        if (name == "w:pPr" || name == "w:del" || name == "w:moveFrom")
+            return Mode::kSkip;
+        return Mode::kInline;
+    case Mode::kInlineAlternate:
+        // The first choice alone, or everything when there is no choice.
+        if (parent.choice_seen)
+            return Mode::kSkip;
+        if (name == "mc:Choice")
+            parent.choice_seen = true;
+        {
+            Frame inline_frame{Mode::kInline};
+            return ChildMode(inline_frame, name, attributes);
+        }
+    case Mode::kRun:
+        if (name == "w:rPr") {
+            const bool first = !run_properties_seen;
+            run_properties_seen = true;
+            return first ? Mode::kRunProperties : Mode::kSkip;
+        }
+        if (name == "w:t") {
+            text.clear();
+            return Mode::kText;
+        }
+        if (name == "w:tab") {
             line += '\t';
-        } else if (Is(item, "w:br")) {
-            const std::string type = Attribute(item, "w:type");
+        } else if (name == "w:br") {
+            const std::string type = XmlStream::Attribute(attributes, "w:type");
             if (type != "page" && type != "column")
                 EndLine();
-        } else if (Is(item, "w:cr")) {
+        } else if (name == "w:cr") {
             EndLine();
-        } else if (Is(item, "w:noBreakHyphen")) {
+        } else if (name == "w:noBreakHyphen") {
             line += '-';
-        } else if (Is(item, "w:sym")) {
-            line += SymbolCharacter(std::strtoul(Attribute(item, "w:char").c_str(), nullptr, 16));
-        } else if (Is(item, "w:drawing") || Is(item, "w:pict") || Is(item, "w:object")) {
-            ReadPictures(item);
-        } else if (Is(item, "mc:AlternateContent")) {
-            // The choice and its fallback show the same picture; take one.
-            const wxXmlNode* choice = Child(item, "mc:Choice");
-            if (choice)
-                ReadPictures(choice);
+        } else if (name == "w:sym") {
+            line += SymbolCharacter(
+                std::strtoul(XmlStream::Attribute(attributes, "w:char").c_str(), nullptr, 16));
+        } else if (name == "w:drawing" || name == "w:pict" || name == "w:object") {
+            StartPicture();
+            return Mode::kPicture;
+        } else if (name == "mc:AlternateContent") {
+            return Mode::kRunAlternate;
         }
+        return Mode::kSkip;
+    case Mode::kRunProperties:
+        if (name == "w:vertAlign" && !alignment_seen) {
+            alignment_seen = true;
+            alignment = XmlStream::Attribute(attributes, "w:val");
+        }
+        return Mode::kSkip;
+    case Mode::kRunAlternate:
+        // The choice and its fallback show the same picture; take one.
+        if (name != "mc:Choice" || parent.choice_seen)
+            return Mode::kSkip;
+        parent.choice_seen = true;
+        StartPicture();
+        return Mode::kPicture;
+    case Mode::kPicture:
+        NotePicturePart(name, attributes);
+        return Mode::kPicture;
+    case Mode::kText:
+    case Mode::kSkip:
+        return Mode::kSkip;
+    }
+    return Mode::kSkip;
+}
+
+void DocxReader::EndElement() {
+    const Mode mode = open.back().mode;
+    open.pop_back();
+    if (mode == Mode::kParagraph)
+        EndLine();
+    else if (mode == Mode::kText)
+        line += ShiftDigits(text, alignment);
+    else if (mode == Mode::kPicture && open.size() == picture_depth)
+        AddPicture();
+}
+
+void DocxReader::StartPicture() {
+    picture_depth = open.size();
+    picture_properties_seen = picture_blip_seen = picture_imagedata_seen = false;
+    picture_description.clear();
+    picture_blip.clear();
+    picture_imagedata.clear();
+}
+
+// The first picture properties, with its alternative text, and the first
+// reference to the picture's part, in either form.
+void DocxReader::NotePicturePart(const std::string& name, const char** attributes) {
+    if (name == "wp:docPr" && !picture_properties_seen) {
+        picture_properties_seen = true;
+        picture_description = XmlStream::Attribute(attributes, "descr");
+        if (picture_description.empty())
+            picture_description = XmlStream::Attribute(attributes, "title");
+    } else if (name == "a:blip" && !picture_blip_seen) {
+        picture_blip_seen = true;
+        picture_blip = XmlStream::Attribute(attributes, "r:embed");
+    } else if (name == "v:imagedata" && !picture_imagedata_seen) {
+        picture_imagedata_seen = true;
+        picture_imagedata = XmlStream::Attribute(attributes, "r:id");
     }
 }
 
-void DocxReader::ReadPictures(const wxXmlNode* drawing) {
-    std::string description;
-    if (const wxXmlNode* properties = Descendant(drawing, "wp:docPr")) {
-        description = Attribute(properties, "descr");
-        if (description.empty())
-            description = Attribute(properties, "title");
-    }
-    if (const wxXmlNode* blip = Descendant(drawing, "a:blip"))
-        AddPicture(Attribute(blip, "r:embed"), description);
-    else if (const wxXmlNode* image = Descendant(drawing, "v:imagedata"))
-        AddPicture(Attribute(image, "r:id"), description);
-}
-
-void DocxReader::AddPicture(const std::string& relationship, const std::string& description) {
-    const auto target = images.find(relationship);
-    if (target == images.end() || !parts.count(target->second))
+void DocxReader::AddPicture() {
+    if (!picture_blip_seen && !picture_imagedata_seen)
+        return;
+    const auto target = images.find(picture_blip_seen ? picture_blip : picture_imagedata);
+    if (target == images.end() || !archive->Has(target->second))
         return;
     PoolDocument::Picture picture;
     picture.line = document.lines.size();
-    picture.description = description;
+    picture.description = picture_description;
     picture.name = target->second;
-    picture.data = parts.at(target->second);
+    picture.data = archive->Read(target->second, kLargestPicture);
+    // One picture shown again and again is kept again and again.
+    picture_bytes += picture.data.size();
+    if (picture_bytes > kLargestPictures)
+        throw std::runtime_error(
+            "too large to be a question pool: its pictures come to more than " +
+            std::to_string(kLargestPictures >> 20) + " MB");
     document.pictures.push_back(std::move(picture));
 }
 
 void DocxReader::EndLine() {
+    if (document.lines.size() >= PoolDocument::kMostLines)
+        throw std::runtime_error("too large to be a question pool: more than " +
+                                 std::to_string(PoolDocument::kMostLines) + " lines");
     document.lines.push_back(line);
     line.clear();
 }

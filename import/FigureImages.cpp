@@ -1,5 +1,7 @@
 #include "FigureImages.h"
 
+#include "PictureHeader.h"
+
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -63,6 +65,13 @@ const std::string& FigureImages::Png(const std::string& figure) const {
 }
 
 void FigureImages::Add(const std::string& figure, const PoolDocument::Picture& picture) {
+    const PictureHeader::Size size = PictureHeader::Read(picture.data);
+    if (size.width * size.height > PictureHeader::kMostPixels) {
+        problems.push_back("figure " + figure + ": the picture " + picture.name +
+                           " is too large (" + std::to_string(size.width) + " by " +
+                           std::to_string(size.height) + " pixels)");
+        return;
+    }
     std::string image = ConvertToPng(picture.data);
     if (image.empty())
         problems.push_back("figure " + figure + ": the picture " + picture.name +
@@ -74,9 +83,19 @@ void FigureImages::Add(const std::string& figure, const PoolDocument::Picture& p
 std::string FigureImages::ConvertToPng(const std::string& image) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
+    // Only the formats whose size is known before decoding, and only sizes
+    // that decode in bounded memory.
+    const PictureHeader::Size size = PictureHeader::Read(image);
+    const wxBitmapType type = size.format == PictureHeader::Format::kPng    ? wxBITMAP_TYPE_PNG
+                              : size.format == PictureHeader::Format::kJpeg ? wxBITMAP_TYPE_JPEG
+                              : size.format == PictureHeader::Format::kGif  ? wxBITMAP_TYPE_GIF
+                              : size.format == PictureHeader::Format::kBmp  ? wxBITMAP_TYPE_BMP
+                                                                            : wxBITMAP_TYPE_INVALID;
+    if (type == wxBITMAP_TYPE_INVALID || size.width * size.height > PictureHeader::kMostPixels)
+        return std::string();
     wxLogNull quiet; // an unreadable picture is reported by the caller
     wxMemoryInputStream in(image.data(), image.size());
-    const wxImage decoded(in, wxBITMAP_TYPE_ANY);
+    const wxImage decoded(in, type);
     if (!decoded.IsOk())
         return std::string();
     // A PNG is kept as it is, byte for byte; it only had to prove readable.

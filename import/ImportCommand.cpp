@@ -10,8 +10,13 @@
 
 #include <wx/string.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,28 +27,72 @@ public:
 };
 
 const char* const kUsage =
-    "Usage: zorvane-import [--data-dir DIR] [--name NAME] [--effective DATE] [--period YEAR] FILE\n"
-    "       zorvane-import --check [--data-dir DIR] [--period YEAR] FILE\n"
+    "Usage: zorvane-import [--data-dir DIR | --user] [--name NAME] [--effective DATE]\n"
+    "                      [--period YEAR] FILE\n"
+    "       zorvane-import --check [--data-dir DIR | --user] [--period YEAR] FILE\n"
     "\n"
-    "Imports an official question pool publication, a Word .docx file or plain\n"
-    "text saved from it, so that Zorvane can open it: writes the pool to\n"
+    "Imports an official question pool publication, a Word .docx file, its PDF\n"
+    "or plain text saved from it, so that Zorvane can open it: writes the pool to\n"
     "DIR/exams/NAME.txt, adds NAME to the catalogue DIR/exams/exams and writes\n"
     "its figures to DIR/images/YEAR-FIGURE.png.\n"
     "\n"
-    "  --data-dir DIR    the data folder (default: %s)\n"
+    "  --data-dir DIR    the data folder (default: the program's own when you may\n"
+    "                    write there, otherwise your own, which is made if missing)\n"
+    "  --user            import into your own data folder\n"
     "  --name NAME       the pool's name in the program; it must begin with the\n"
-    "                    pool letter (default: the class the document names)\n"
+    "                    pool letter (default: the class and period the document\n"
+    "                    names, e.g. \"Technician 2026-2030\"; an edition imported\n"
+    "                    again replaces the one of the same name)\n"
     "  --effective DATE  the date the pool takes effect (default: as the document\n"
     "                    says, written YYYY-MM-DD)\n"
     "  --period YEAR     the first year of the pool's period, which names the\n"
     "                    figure files (default: as the document says)\n"
     "  --check           write nothing; report the subelements, groups, questions\n"
     "                    and figures found, and what was left out\n"
-    "  -h, --help        show this help\n";
+    "  -h, --help        show this help\n"
+    "\n"
+    "The program's own data folder: %s\n"
+    "Your own data folder:          %u\n";
 
 bool Exists(const std::string& path) {
     PlatformFiles::Status info;
     return PlatformFiles::GetStatus(path, info) == 0;
+}
+
+// Whether this user may add and replace files in the data folder, which is
+// made when missing.
+bool MayWriteIn(const std::string& dir) {
+    if (PlatformFiles::Access(dir, W_OK | X_OK) != 0)
+        return false;
+    for (const char* sub : {"/exams", "/images"})
+        if (Exists(dir + sub) && PlatformFiles::Access(dir + sub, W_OK | X_OK) != 0)
+            return false;
+    return true;
+}
+
+// Makes the folder and any missing folder above it, private as a user's
+// data should be.
+void MakeFolders(const std::string& dir) {
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+#ifdef _WIN32
+        // A drive ("C:") is never made; folders that are there are kept.
+        if (!part.empty() && !Exists(part) && !PlatformFiles::MakeFolder(part) && errno != EEXIST)
+#else
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+#endif
+            throw std::runtime_error("cannot make the folder " + part + ": " +
+                                     std::strerror(errno));
+        if (slash == std::string::npos)
+            break;
+    }
+}
+
+// "2026" gives "2026-2030": a pool serves four years.
+std::string PeriodRange(const std::string& year) {
+    if (year.size() != 4 || year.find_first_not_of("0123456789") != std::string::npos)
+        return year;
+    return year + "-" + std::to_string(std::stoi(year) + 4);
 }
 
 bool IsOneLine(const std::string& text) {
@@ -72,10 +121,10 @@ std::string Count(std::size_t count, const std::string& thing) {
 
 } // namespace
 
-ImportCommand::ImportCommand(const std::string& default_data_dir) : data_dir(default_data_dir) {}
+ImportCommand::ImportCommand(const std::string& program_data_dir, const std::string& user_data_dir)
+    : program_dir(program_data_dir), user_dir(user_data_dir) {}
 
 int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string default_data_dir = data_dir;
     try {
         ParseArguments(args);
     } catch (const UsageError& error) {
@@ -84,7 +133,10 @@ int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, 
     }
     if (help) {
         std::string usage = kUsage;
-        usage.replace(usage.find("%s"), 2, default_data_dir);
+        usage.replace(usage.find("%s"), 2, program_dir);
+        const std::string user_text = user_dir.empty() ? "none known" : user_dir;
+        for (std::size_t at; (at = usage.find("%u")) != std::string::npos;)
+            usage.replace(at, 2, user_text);
         out << usage;
         return 0;
     }
@@ -99,6 +151,7 @@ int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, 
             throw std::runtime_error(file + ": " + error.what());
         }
         const FigureImages figures(document, pool);
+        ChooseDataDir(out);
         if (check)
             CheckPool(pool, figures, out);
         else
@@ -135,6 +188,10 @@ void ImportCommand::ParseArguments(const std::vector<std::string>& args) {
             check = true;
             continue;
         }
+        if (arg == "--user") {
+            user = true;
+            continue;
+        }
         // --option VALUE or --option=VALUE
         const std::size_t equals = arg.find('=');
         const std::string option = arg.substr(0, equals);
@@ -163,6 +220,25 @@ void ImportCommand::ParseArguments(const std::vector<std::string>& args) {
     }
     if (!help && file.empty())
         throw UsageError("no FILE to import");
+    if (user && !data_dir.empty())
+        throw UsageError("--user and --data-dir cannot be given together");
+    if (user && user_dir.empty())
+        throw UsageError("your own data folder is not known: set HOME or XDG_DATA_HOME");
+}
+
+void ImportCommand::ChooseDataDir(std::ostream& out) {
+    if (!data_dir.empty())
+        return;
+    if (!user && (user_dir.empty() || MayWriteIn(program_dir))) {
+        data_dir = program_dir;
+        return;
+    }
+    if (!user)
+        out << "You may not write in the program's folder " << program_dir
+            << ": importing into your own data folder.\n";
+    data_dir = user_dir;
+    if (!check)
+        MakeFolders(data_dir);
 }
 
 std::string ImportCommand::ExistingImage(const std::string& year, const std::string& figure) const {
@@ -186,11 +262,15 @@ void ImportCommand::CheckPool(const PublishedPool& pool, const FigureImages& fig
 }
 
 void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& figures,
-                               std::ostream& out, std::ostream& err) const {
+                               std::ostream& out, std::ostream& err) {
     PoolWriter::Header header;
-    header.name = name.empty() ? pool.class_name : name;
     header.effective = effective.empty() ? pool.effective : effective;
     header.year = period.empty() ? pool.period : period;
+    // Class and period, so that the editions of a class stand side by side.
+    header.name = !name.empty()             ? name
+                  : pool.class_name.empty() ? std::string()
+                  : header.year.empty()     ? pool.class_name
+                                            : pool.class_name + " " + PeriodRange(header.year);
     if (header.name.empty())
         throw UsageError(file + ": the document does not name its class; give --name");
     if (header.effective.empty())
@@ -205,7 +285,9 @@ void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& fi
                          std::string(1, pool.letter));
 
     PoolWriter writer(data_dir);
+    const bool replaces = Exists(writer.PoolPath(header.name));
     writer.WritePool(pool, header, figures);
+    imported_name = header.name;
 
     for (const PublishedPool::Subelement& sub : pool.subelement) {
         for (const std::string& id : sub.no_answer)
@@ -229,4 +311,6 @@ void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& fi
         << Count(static_cast<std::size_t>(pool.QuestionCount()), "question") << ", "
         << Count(figure_names.size(), "figure") << "\ninto " << writer.PoolPath(header.name)
         << '\n';
+    if (replaces)
+        out << "It replaces the pool " << header.name << " that was there before.\n";
 }

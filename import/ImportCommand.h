@@ -11,20 +11,33 @@ class PublishedPool;
 // either reports on it (--check) or installs it in the data folder.
 class ImportCommand {
 public:
-    explicit ImportCommand(const std::string& default_data_dir);
+    // Without --data-dir the pool goes to the program's own data folder when
+    // it may be written, otherwise to the user's own one (made when missing);
+    // --user chooses the user's folder. An empty user folder means none.
+    explicit ImportCommand(const std::string& program_data_dir,
+                           const std::string& user_data_dir = std::string());
 
     // args without the program name. Returns the exit status: 0 on success,
     // 1 when the import failed, 2 for a wrong command line.
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+    // After a successful import: the pool's catalogue entry and its data folder.
+    const std::string& ImportedName() const { return imported_name; }
+    const std::string& ImportedDataDir() const { return data_dir; }
+
 private:
     void ParseArguments(const std::vector<std::string>& args);
     void CheckPool(const PublishedPool& pool, const FigureImages& figures, std::ostream& out) const;
     void ImportPool(const PublishedPool& pool, const FigureImages& figures, std::ostream& out,
-                    std::ostream& err) const;
+                    std::ostream& err);
     std::string ExistingImage(const std::string& year, const std::string& figure) const;
+    void ChooseDataDir(std::ostream& out);
 
-    std::string data_dir;
+    std::string program_dir;
+    std::string user_dir;
+    std::string data_dir; // empty until chosen
+    std::string imported_name;
+    bool user = false;
     bool help = false;
     bool check = false;
     std::string name;

@@ -1,85 +1,145 @@
 #include "PoolDocument.h"
 
 #include "DocxReader.h"
-#include "PlatformFiles.h"
+#include "GuardedFile.h"
+#ifndef ZORVANE_NO_PDF
+#include "PdfReader.h"
+#endif
 
-#include <wx/strconv.h>
-#include <wx/string.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace {
-
-// Far more than any pool with its figures; anything bigger is not one.
-const std::size_t kLargestDocument = 100 * 1024 * 1024;
 
 bool StartsWith(const std::string& bytes, const char* prefix, std::size_t length) {
     return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
 }
 
-std::string ReadFile(const std::string& path) {
-    PlatformFiles::Status info;
-    if (PlatformFiles::GetStatus(path, info) != 0)
-        throw std::runtime_error(std::strerror(errno));
-    if (S_ISDIR(info.st_mode))
-        throw std::runtime_error("is a folder, not a document");
-    if (static_cast<std::size_t>(info.st_size) > kLargestDocument)
-        throw std::runtime_error("too large to be a question pool");
-    std::ifstream file(PlatformFiles::Path(path), std::ios::binary);
-    if (!file)
-        throw std::runtime_error(std::strerror(errno ? errno : EIO));
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad())
-        throw std::runtime_error(std::strerror(EIO));
-    return bytes.str();
-}
-
-std::string ToUtf8(const wxString& text) {
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
-}
-
-std::string DecodeText(const std::string& bytes) {
-    if (StartsWith(bytes, "\xEF\xBB\xBF", 3))
-        return DecodeText(bytes.substr(3));
-    if (StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2)) {
-        wxMBConvUTF16LE little_endian;
-        wxMBConvUTF16BE big_endian;
-        const wxMBConv& utf16 = bytes[0] == '\xFF' ? static_cast<const wxMBConv&>(little_endian)
-                                                   : static_cast<const wxMBConv&>(big_endian);
-        const wxString text(bytes.data() + 2, utf16, bytes.size() - 2);
-        if (text.empty() && bytes.size() > 2)
-            throw std::runtime_error("not a text document: damaged UTF-16 text");
-        return ToUtf8(text);
+void AppendUtf8(std::string& out, unsigned long code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
-    if (bytes.find('\0') != std::string::npos)
-        throw std::runtime_error("not a question pool: neither a .docx document nor text");
-    if (bytes.empty() || !wxString::FromUTF8(bytes.data(), bytes.size()).empty())
-        return bytes;
-    // Not UTF-8: what Word saves as "Windows (default)" text.
-    wxCSConv windows(wxFONTENCODING_CP1252);
-    return ToUtf8(wxString(bytes.data(), windows, bytes.size()));
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(const std::string& bytes, std::size_t from) {
+    const std::size_t size = bytes.size();
+    for (std::size_t i = from; i < size;) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned long code;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2, code = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, code = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, code = c & 0x07;
+        else
+            return false;
+        if (size - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string FromUtf16(const std::string& bytes, bool little_endian) {
+    std::string text;
+    text.reserve(bytes.size());
+    const auto unit = [&](std::size_t i) {
+        const unsigned char first = static_cast<unsigned char>(bytes[i]);
+        const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+        return little_endian ? second << 8 | first : first << 8 | second;
+    };
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        unsigned long code = static_cast<unsigned long>(unit(i));
+        if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) +
+                   (static_cast<unsigned long>(unit(i + 2)) - 0xDC00);
+            i += 2;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            throw std::runtime_error("not a text document: damaged UTF-16 text");
+        }
+        AppendUtf8(text, code);
+    }
+    return text;
+}
+
+// What Word saves as "Windows (default)" text. The five bytes the code page
+// leaves undefined become the replacement character.
+std::string FromWindows1252(const std::string& bytes) {
+    static const unsigned short high[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    std::string text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        AppendUtf8(text, byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte);
+    }
+    return text;
+}
+
+// Splits text from its offset at LF, CR LF or CR.
+std::vector<std::string> SplitLines(const std::string& text, std::size_t from) {
+    std::vector<std::string> lines;
+    std::size_t start = from;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        if (lines.size() >= PoolDocument::kMostLines)
+            throw std::runtime_error("too large to be a question pool: more than " +
+                                     std::to_string(PoolDocument::kMostLines) + " lines");
+        lines.emplace_back(text, start, i - start);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text, start, text.size() - start);
+    return lines;
 }
 
 } // namespace
 
 PoolDocument PoolDocument::Load(const std::string& path) {
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = GuardedFile::Read(path, GuardedFile::kPublicationLimit);
+    // By the file's first bytes, whatever its name says.
     if (StartsWith(bytes, "PK\x03\x04", 4))
         return DocxReader().ReadDocument(bytes);
 #ifdef ZORVANE_NO_PDF
-    if (StartsWith(bytes, "%PDF", 4))
+    if (StartsWith(bytes, "%PDF-", 5))
         throw std::runtime_error("PDF import is not available in this build; import the .docx");
 #else
-    if (StartsWith(bytes, "%PDF", 4))
-        throw std::runtime_error(
-            "PDF files cannot be read; import the .docx publication or text saved from it");
+    if (StartsWith(bytes, "%PDF-", 5))
+        return PdfReader().ReadDocument(bytes);
 #endif
     if (StartsWith(bytes, "\xD0\xCF\x11\xE0", 4))
         throw std::runtime_error("Word 97-2003 files cannot be read; save it as .docx");
@@ -87,22 +147,20 @@ PoolDocument PoolDocument::Load(const std::string& path) {
 }
 
 PoolDocument PoolDocument::FromText(const std::string& bytes) {
-    const std::string text = DecodeText(bytes);
+    if (bytes.size() > kLargestText)
+        throw std::runtime_error("too large to be a question pool: more than " +
+                                 std::to_string(kLargestText >> 20) + " MB of text");
     PoolDocument document;
-    // Lines may end in LF, CR LF or CR.
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            document.lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
+    if (StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2)) {
+        document.lines = SplitLines(FromUtf16(bytes, bytes[0] == '\xFF'), 0);
+        return document;
     }
-    if (!line.empty())
-        document.lines.push_back(line);
+    if (bytes.find('\0') != std::string::npos)
+        throw std::runtime_error("not a question pool: neither a .docx document nor text");
+    const std::size_t start = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
+    if (IsUtf8(bytes, start))
+        document.lines = SplitLines(bytes, start);
+    else
+        document.lines = SplitLines(FromWindows1252(bytes.substr(start)), 0);
     return document;
 }

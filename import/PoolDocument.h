@@ -5,8 +5,8 @@
 #include <vector>
 
 // The text of a published pool, one paragraph a line in UTF-8, with the
-// pictures the document embeds. Comes from a Word .docx file or from plain
-// text saved from one.
+// pictures the document embeds. Comes from a Word .docx file, a PDF made
+// from one, or plain text saved from one.
 class PoolDocument {
 public:
     struct Picture {
@@ -16,7 +16,13 @@ public:
         std::string data;        // the image file as stored
     };
 
-    // Reads a .docx or text file; throws std::runtime_error with a one-line
+    // More lines than any pool has (the published ones have some thousands);
+    // a document with more is refused before it fills the memory.
+    static constexpr std::size_t kMostLines = 1000000;
+    // More text than any pool has (the published ones are below 1 MB).
+    static constexpr std::size_t kLargestText = 64u << 20;
+
+    // Reads a .docx, PDF or text file; throws std::runtime_error with a one-line
     // message for files that are neither, or cannot be read.
     static PoolDocument Load(const std::string& path);
     // Decodes text in UTF-8 (with or without a byte order mark), UTF-16 with a

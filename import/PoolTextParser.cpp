@@ -213,6 +213,43 @@ void Append(std::string& text, const std::string& line) {
     text += line;
 }
 
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A number as scanf's %Nd reads it, at pos: white space, then a sign and
+// digits, width characters at most. Moves pos past it. Looks at a few
+// characters only, so that scanning a long line stays linear.
+bool ScanNumber(const std::string& text, std::size_t& pos, int width, int& value) {
+    std::size_t i = pos;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    int used = 0, digits = 0, sign = 1, number = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        sign = text[i] == '-' ? -1 : 1;
+        ++i, ++used;
+    }
+    for (; used < width && i < text.size() && IsDigit(text[i]); ++i, ++used, ++digits)
+        number = number * 10 + (text[i] - '0');
+    if (digits == 0)
+        return false;
+    value = sign * number;
+    pos = i;
+    return true;
+}
+
+bool ScanChar(const std::string& text, std::size_t& pos, char c) {
+    if (pos >= text.size() || text[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+void SkipSpace(const std::string& text, std::size_t& pos) {
+    while (pos < text.size() && IsSpace(text[pos]))
+        ++pos;
+}
+
 // "7/01/2022" or "July 1, 2024" somewhere in text, as 2022-07-01; empty if none.
 std::string IsoDate(const std::string& text) {
     static const char* const months[] = {"january",   "february", "march",    "april",
@@ -222,18 +259,24 @@ std::string IsoDate(const std::string& text) {
     for (std::size_t i = 0; i < text.size() && !year; ++i) {
         if (i > 0 && IsAlnum(text[i - 1]))
             continue;
-        int m = 0, d = 0, y = 0, used = 0;
-        if (IsDigit(text[i]) &&
-            std::sscanf(text.c_str() + i, "%2d/%2d/%4d%n", &m, &d, &y, &used) == 3 && used > 0) {
+        int m = 0, d = 0, y = 0;
+        std::size_t pos = i;
+        if (IsDigit(text[i]) && ScanNumber(text, pos, 2, m) && ScanChar(text, pos, '/') &&
+            ScanNumber(text, pos, 2, d) && ScanChar(text, pos, '/') &&
+            ScanNumber(text, pos, 4, y)) {
             month = m, day = d, year = y;
             continue;
         }
         for (int k = 0; k < 12; ++k) {
             if (!AtIgnoringCase(text, i, months[k]))
                 continue;
-            const char* rest = text.c_str() + i + std::strlen(months[k]);
-            if (std::sscanf(rest, " %2d, %4d%n", &d, &y, &used) == 2 && used > 0)
-                month = k + 1, day = d, year = y;
+            pos = i + std::strlen(months[k]);
+            SkipSpace(text, pos);
+            if (ScanNumber(text, pos, 2, d) && ScanChar(text, pos, ',')) {
+                SkipSpace(text, pos);
+                if (ScanNumber(text, pos, 4, y))
+                    month = k + 1, day = d, year = y;
+            }
         }
     }
     if (!year || month < 1 || month > 12 || day < 1 || day > 31)

@@ -1,11 +1,12 @@
 #include "PoolWriter.h"
 
+#include "FolderLock.h"
+#include "GuardedFile.h"
 #include "PlatformFiles.h"
 #include "StagedFiles.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -119,23 +120,33 @@ void PoolWriter::WritePool(const PublishedPool& pool, const Header& header,
             files.Stage(ImagePath(header.year, figure), figures.Png(figure));
     files.Stage(PoolPath(header.name), FormatPool(pool, header));
 
+    // Imports into one data folder take turns from reading the catalogue to
+    // writing it back, so that none loses another's entry.
+    const FolderLock lock(data_dir + "/exams");
+
     // The catalogue names each pool once; a pool imported again keeps its place.
-    std::ifstream catalogue(PlatformFiles::Path(CataloguePath()), std::ios::binary);
-    if (!catalogue && PlatformFiles::GetStatus(CataloguePath(), info) == 0)
-        throw std::runtime_error("cannot read " + CataloguePath() + ": " + std::strerror(errno));
-    std::string content, line;
+    // A new catalogue is readable by everyone; one that is there keeps its mode.
+    std::string content;
+    mode_t mode = StagedFiles::kMode;
+    if (PlatformFiles::GetStatus(CataloguePath(), info) == 0 || errno != ENOENT) {
+        try {
+            content = GuardedFile::Read(CataloguePath(), GuardedFile::kTextLimit);
+        } catch (const GuardedFile::Error& error) {
+            throw std::runtime_error("cannot read " + CataloguePath() + ": " + error.what());
+        }
+        mode = info.st_mode & 0777;
+    }
     bool listed = false;
-    while (std::getline(catalogue, line)) {
-        content += line + '\n';
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         listed = listed || line == header.name;
     }
-    if (catalogue.bad())
-        throw std::runtime_error("cannot read " + CataloguePath());
-    // Windows replaces no file that is open.
-    catalogue.close();
+    // A last line without its newline gets one before the new name.
+    if (!content.empty() && content.back() != '\n')
+        content += '\n';
     if (!listed)
-        files.Stage(CataloguePath(), content + header.name + '\n');
+        files.Stage(CataloguePath(), content + header.name + '\n', mode);
     files.Commit();
 }

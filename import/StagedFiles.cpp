@@ -2,8 +2,11 @@
 
 #include "PlatformFiles.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -25,21 +28,6 @@ bool Exists(const std::string& path) {
     return PlatformFiles::GetStatus(path, info) == 0;
 }
 
-bool CreateFolder(const std::string& path) {
-    return PlatformFiles::MakeFolder(path);
-}
-
-// Writes content to a new file beside path and returns its name; throws when it cannot.
-std::string WriteTemporary(const std::string& path, const std::string& content) {
-    const std::string temporary = PlatformFiles::FreeNameBeside(path);
-    if (!PlatformFiles::WriteNew(temporary, content)) {
-        const int error = errno;
-        PlatformFiles::Remove(temporary);
-        throw WriteError(path, error);
-    }
-    return temporary;
-}
-
 bool PutInPlace(const std::string& temporary, const std::string& path) {
     return PlatformFiles::MoveOver(temporary, path);
 }
@@ -59,8 +47,16 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool CreateFolder(const std::string& path) {
-    return mkdir(path.c_str(), 0777) == 0;
+bool PutInPlace(const std::string& temporary, const std::string& path) {
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+void RemoveFile(const std::string& path) {
+    unlink(path.c_str());
+}
+
+void RemoveFolder(const std::string& path) {
+    rmdir(path.c_str());
 }
 
 // Writes all of content, or sets errno and returns false.
@@ -78,72 +74,182 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
-// Writes content to a new file beside path and returns its name; throws when it cannot.
-std::string WriteTemporary(const std::string& path, const std::string& content) {
-    // A hidden name in the same folder, so that the rename stays on one file system.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = path.substr(folder.size());
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    const int fd = mkstemp(&temporary[0]);
-    if (fd < 0)
-        throw WriteError(path, errno);
-
-    // New files get the usual permissions, not mkstemp's private ones.
-    const mode_t mask = umask(0);
-    umask(mask);
-    const bool written = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
-    const int error = errno;
-    if (close(fd) != 0 || !written) {
-        const int reported = written ? errno : error;
-        unlink(temporary.c_str());
-        throw WriteError(path, reported);
-    }
-    return temporary;
-}
-
-bool PutInPlace(const std::string& temporary, const std::string& path) {
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-void RemoveFile(const std::string& path) {
-    unlink(path.c_str());
-}
-
-void RemoveFolder(const std::string& path) {
-    rmdir(path.c_str());
-}
-
 #endif
 
+// The temporary files that exist now, for the signal handler: a fixed table
+// that it can read at any moment, each path allocated before it is entered.
+// A set with more temporaries than the table holds leaves the rest to its
+// own clean-up.
+const std::size_t kTemporarySlots = 4096;
+std::atomic<char*> temporaries[kTemporarySlots];
+
+void Register(const std::string& path) {
+    char* copy = strdup(path.c_str());
+    if (!copy)
+        return;
+    for (std::atomic<char*>& slot : temporaries) {
+        char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, copy))
+            return;
+    }
+    std::free(copy);
+}
+
+void Unregister(const std::string& path) {
+    for (std::atomic<char*>& slot : temporaries) {
+        char* held = slot.load();
+        if (held && path == held && slot.compare_exchange_strong(held, nullptr)) {
+            std::free(held);
+            return;
+        }
+    }
+}
+
+// While it lives, SIGINT and SIGTERM wait, so that the handler never meets a
+// temporary file half made or a commit half done.
+#ifdef _WIN32
+// Windows has no signal mask; Ctrl+C runs the handler on a thread of its own.
+class SignalsHeld {
+public:
+    SignalsHeld() {}
+    ~SignalsHeld() {}
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+#else
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGTERM);
+        sigprocmask(SIG_BLOCK, &held, &before);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before;
+};
+#endif
+
+extern "C" void OnEndingSignal(int signal_number) {
+    StagedFiles::RemoveTemporaries();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
 } // namespace
+
+void StagedFiles::RemoveTemporaries() {
+    for (std::atomic<char*>& slot : temporaries)
+        if (const char* path = slot.load())
+            RemoveFile(path);
+}
+
+void StagedFiles::RemoveTemporariesOnSignal() {
+#ifdef _WIN32
+    for (int signal_number : {SIGINT, SIGTERM})
+        std::signal(signal_number, OnEndingSignal);
+#else
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        struct sigaction before {};
+        // A signal the caller's parent set to be ignored stays ignored.
+        if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal_number, &action, nullptr);
+    }
+#endif
+}
 
 StagedFiles::~StagedFiles() {
     Discard();
 }
 
 void StagedFiles::MakeFolder(const std::string& path) {
+#ifdef _WIN32
     PlatformFiles::Status info;
     if (PlatformFiles::GetStatus(path, info) == 0) {
         if (!S_ISDIR(info.st_mode))
             throw std::runtime_error("cannot write in " + path + ": it is not a folder");
         return;
     }
-    if (!CreateFolder(path))
+    if (!PlatformFiles::MakeFolder(path)) {
+        // Another import may have made it just now.
+        if (PlatformFiles::GetStatus(path, info) == 0 && S_ISDIR(info.st_mode))
+            return;
         throw WriteError(path, errno);
+    }
     made_folders.push_back(path);
+#else
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            throw std::runtime_error("cannot write in " + path + ": it is not a folder");
+        return;
+    }
+    if (mkdir(path.c_str(), 0700) != 0) {
+        // Another import may have made it just now.
+        if (errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            return;
+        throw WriteError(path, errno);
+    }
+    made_folders.push_back(path);
+    if (chmod(path.c_str(), kMode | 0111) != 0)
+        throw WriteError(path, errno);
+#endif
 }
 
-void StagedFiles::Stage(const std::string& path, const std::string& content) {
-    const bool replaces = Exists(path);
-    staged.push_back({WriteTemporary(path, content), path, replaces});
+void StagedFiles::Stage(const std::string& path, const std::string& content, mode_t mode) {
+#ifdef _WIN32
+    // Windows keeps no Unix mode; the folder's permissions apply.
+    static_cast<void>(mode);
+    const std::string temporary = PlatformFiles::FreeNameBeside(path);
+    {
+        const SignalsHeld held;
+        Register(temporary);
+        staged.push_back({temporary, path, Exists(path)});
+    }
+    if (!PlatformFiles::WriteNew(temporary, content))
+        throw WriteError(path, errno);
+#else
+    // A hidden name in the same folder, so that the rename stays on one file system.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(folder.size());
+    std::string temporary = folder + "." + name + ".XXXXXX";
+    int fd;
+    {
+        const SignalsHeld held;
+        fd = mkstemp(&temporary[0]);
+        if (fd < 0)
+            throw WriteError(path, errno);
+        Register(temporary);
+        staged.push_back({temporary, path, Exists(path)});
+    }
+
+    // The mode set on the file itself, not left to the umask.
+    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    const int error = errno;
+    if (close(fd) != 0 || !written)
+        throw WriteError(path, written ? errno : error);
+#endif
 }
 
 void StagedFiles::Commit() {
+    const SignalsHeld held;
     for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (PutInPlace(staged[i].temporary, staged[i].path))
+        if (PutInPlace(staged[i].temporary, staged[i].path)) {
+            Unregister(staged[i].temporary);
             continue;
+        }
         const int error = errno;
         // Take back what this commit added; replaced files cannot be restored.
         for (std::size_t k = 0; k < i; ++k)
@@ -157,8 +263,11 @@ void StagedFiles::Commit() {
 }
 
 void StagedFiles::Discard() {
-    for (const Staged& file : staged)
+    const SignalsHeld held;
+    for (const Staged& file : staged) {
         RemoveFile(file.temporary);
+        Unregister(file.temporary);
+    }
     staged.clear();
     // Newest first; a folder that holds other files stays.
     for (auto folder = made_folders.rbegin(); folder != made_folders.rend(); ++folder)

@@ -1,7 +1,9 @@
 // zorvane-import: installs an official question pool publication so that
 // Zorvane can open it. See zorvane-import --help.
 
+#include "DataFolders.h"
 #include "ImportCommand.h"
+#include "StagedFiles.h"
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -29,7 +31,7 @@ std::string DefaultDataDir() {
 #else
     const wxCharBuffer folder = executable.GetPath().fn_str();
 #endif
-    return std::string(folder.data() ? folder.data() : ".") + "/../share/zorvane";
+    return DataFolders::ProgramDir(folder.data() ? folder.data() : ".");
 }
 
 // The arguments after the program's name. Windows passes main() only what the
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
         std::cerr << "zorvane-import: cannot initialise wxWidgets\n";
         return 1;
     }
+    // An interrupted import leaves no temporary files behind.
+    StagedFiles::RemoveTemporariesOnSignal();
     const std::vector<std::string> args = Arguments(argc, argv);
-    return ImportCommand(DefaultDataDir()).Run(args, std::cout, std::cerr);
+    return ImportCommand(DefaultDataDir(), DataFolders::UserDir()).Run(args, std::cout, std::cerr);
 }

@@ -1,16 +1,22 @@
 #include "ExamTxt.h"
 
-#include "PlatformFiles.h"
+#include "GuardedFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
+#include <istream>
+#include <streambuf>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
+
+// Lets the line reading run over the file's content in memory, without
+// copying it once more into a string stream.
+class ContentBuffer : public std::streambuf {
+public:
+    explicit ContentBuffer(std::string& content) {
+        char* begin = content.data();
+        setg(begin, begin, begin + content.size());
+    }
+};
 
 // Reads one line; a CR before its LF is not part of it.
 bool ReadLine(std::istream& infile, std::string& line) {
@@ -88,15 +94,11 @@ bool IsEndOfQuestion(const std::string& line) {
 ExamTxt::ExamTxt() = default;
 
 Exam& ExamTxt::readTxtFile(const std::string& filename) {
-    if (PlatformFiles::Access(filename, R_OK) != 0)
-        throw std::runtime_error(std::strerror(errno));
-    // A folder passes the access check but reads as nothing.
-    PlatformFiles::Status info;
-    if (PlatformFiles::GetStatus(filename, info) == 0 && S_ISDIR(info.st_mode))
-        throw std::runtime_error(std::strerror(EISDIR));
-    std::ifstream infile(PlatformFiles::Path(filename));
-    if (!infile)
-        throw std::runtime_error(std::strerror(errno ? errno : EIO));
+    // Read whole and within its limit first, so that a FIFO, a device or a
+    // file of gigabytes is refused before any of it is parsed.
+    std::string content = GuardedFile::Read(filename, GuardedFile::kTextLimit);
+    ContentBuffer buffer(content);
+    std::istream infile(&buffer);
 
     exam = std::make_unique<Exam>();
     subelement.reset();
@@ -116,9 +118,6 @@ Exam& ExamTxt::readTxtFile(const std::string& filename) {
         if (!IsSubelement(str))
             break; // end of file
     }
-    // A read that failed part way is an error, not the end of the pool.
-    if (infile.bad())
-        throw std::runtime_error(std::strerror(errno ? errno : EIO));
     DoSubelementCleanup();
     return *exam;
 }

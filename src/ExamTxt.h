@@ -13,8 +13,9 @@ class ExamTxt {
 public:
     ExamTxt();
 
-    // Reads the whole file; throws std::runtime_error with the system's error
-    // text when the file cannot be opened or a read fails part way. The result
+    // Reads the whole file; throws std::runtime_error (GuardedFile::Error)
+    // with a one-line reason when it is not a regular file within the size
+    // limit for text, cannot be opened, or a read fails part way. The result
     // lives as long as this reader.
     Exam& readTxtFile(const std::string& filename);
 

@@ -1,12 +1,55 @@
 #include "FormatDialog.h"
 
+#include "Accessibility.h"
 #include "Exam.h"
 #include "utils.h"
 
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
+
+#include <algorithm>
+
+namespace {
+
+// Spacing as the desktop's guidelines give it: a margin around the window,
+// less between controls that belong together, more between groups.
+constexpr int kMargin = 12;
+constexpr int kRelated = 6;
+constexpr int kGroup = 12;
+
+// Subelements an official pool has: the topic list shows that many at once.
+constexpr int kTopicRows = 10;
+
+// The list box's size for its names: every official subelement in view
+// without scrolling, the longest name in full where the screen allows.
+wxSize TopicListSize(wxListBox* list) {
+    int width = 0;
+    for (const wxString& name : list->GetStrings())
+        width = std::max(width, list->GetTextExtent(name).GetWidth());
+    const int scroll_bar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list), 12);
+    // A row is the text and the cell's padding; the frame adds a little.
+    const int row = list->GetCharHeight() + kRelated;
+    const int rows = std::max(4, std::min(kTopicRows, static_cast<int>(list->GetCount())));
+    const int screen = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+    const int widest = std::max(320, std::min(640, screen - 12 * kMargin));
+    return wxSize(std::min(widest, width + scroll_bar + 4 * kRelated), rows * row + 2 * kRelated);
+}
+
+// Adds a row to the box, inside its margins, indented from its left margin
+// (the sizer's border is the same on every side it is given to).
+template <typename Item> void AddRow(wxSizer* box_sizer, Item* item, int indent) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddSpacer(kGroup + indent);
+    row->Add(item, 1, 0, 0);
+    row->AddSpacer(kGroup);
+    box_sizer->Add(row, 0, wxEXPAND, 0);
+}
+
+} // namespace
 
 FormatDialog::FormatDialog(Exam* a_exam)
     : wxDialog(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
@@ -18,25 +61,29 @@ FormatDialog::FormatDialog(Exam* a_exam)
 
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
     auto* format_sizer = new wxStaticBoxSizer(wxVERTICAL, this, L"Which format?");
-    // The controls belong to the dialog itself, so that the box's frame does
-    // not clip the ones that reach its edge.
-    wxWindow* box = this;
-
+    // The box groups its choices for a screen reader too.
+    wxWindow* box = format_sizer->GetStaticBox();
     sample_rb = new wxRadioButton(box, wxID_ANY, L"Sample exam", wxDefaultPosition, wxDefaultSize,
                                   wxRB_GROUP);
     Connect(sample_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnSampleRadioButtonClicked));
-    format_sizer->Add(sample_rb, 0, wxALL, 5);
+    format_sizer->AddSpacer(kRelated);
+    format_sizer->Add(sample_rb, 0, wxLEFT | wxRIGHT, kGroup);
 
     all_rb = new wxRadioButton(box, wxID_ANY, L"All questions");
     Connect(all_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnAllRadioButtonClicked));
-    format_sizer->Add(all_rb, 0, wxALL, 5);
+    format_sizer->AddSpacer(kRelated);
+    format_sizer->Add(all_rb, 0, wxLEFT | wxRIGHT, kGroup);
 
     topic_rb = new wxRadioButton(box, wxID_ANY, L"All from topic:");
     Connect(topic_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnTopicRadioButtonClicked));
-    format_sizer->Add(topic_rb, 0, wxALL, 5);
+    format_sizer->AddSpacer(kRelated);
+    format_sizer->Add(topic_rb, 0, wxLEFT | wxRIGHT, kGroup);
+    // The controls that belong to a choice stand under its text, not its dot.
+    const int indent = std::max(0, topic_rb->GetBestSize().GetWidth() -
+                                       topic_rb->GetTextExtent(L"All from topic:").GetWidth());
 
     wxArrayString names;
     const auto subelement_names = exam->GetSubelementList();
@@ -44,51 +91,65 @@ FormatDialog::FormatDialog(Exam* a_exam)
         names.Add(Str2WStr(name));
     topic_lb = new wxListBox(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, names,
                              wxLB_SINGLE | wxLB_ALWAYS_SB | wxLB_HSCROLL);
+    topic_lb->SetMinSize(TopicListSize(topic_lb));
     Connect(topic_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
             wxCommandEventHandler(FormatDialog::OnTopicSelected));
-    format_sizer->Add(topic_lb, 0, wxALL, 5);
+    format_sizer->AddSpacer(kRelated);
+    AddRow(format_sizer, topic_lb, indent);
 
     work_list_rb = new wxRadioButton(box, wxID_ANY, L"Use Needs-Work List");
     Connect(work_list_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnWorkListRadioButtonClicked));
-    format_sizer->Add(work_list_rb, 0, wxALL, 5);
+    format_sizer->AddSpacer(kGroup);
+    format_sizer->Add(work_list_rb, 0, wxLEFT | wxRIGHT, kGroup);
 
     auto* file_row_sizer = new wxBoxSizer(wxVERTICAL);
     work_list_fn_st = new wxStaticText(box, wxID_ANY, L"Needs-Work File Name:");
     file_row_sizer->Add(work_list_fn_st, 0, 0, 0);
+    file_row_sizer->AddSpacer(kRelated);
     auto* file_sizer = new wxBoxSizer(wxHORIZONTAL);
     work_list_fn_tc = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                      wxTE_READONLY);
+    Accessibility::SetName(work_list_fn_tc, L"Needs-Work File Name");
     file_sizer->Add(work_list_fn_tc, 1, wxEXPAND, 0);
     work_list_fn_bn =
         new wxButton(box, wxID_ANY, L"...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    // As high as the text beside it and at least as wide, so that its dots
+    // have room around them.
+    const wxSize fitted = work_list_fn_bn->GetBestSize();
+    work_list_fn_bn->SetMinSize(wxSize(
+        std::max(fitted.GetWidth() + 2 * kGroup, work_list_fn_tc->GetBestSize().GetHeight()), -1));
+    Accessibility::SetName(work_list_fn_bn, L"Choose a needs-work file");
+    work_list_fn_bn->SetToolTip(L"Choose a needs-work file");
     Connect(work_list_fn_bn->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(FormatDialog::OnWorkListFilenameButtonClicked));
-    file_sizer->Add(work_list_fn_bn, 0, wxLEFT, 5);
+    file_sizer->Add(work_list_fn_bn, 0, wxLEFT | wxEXPAND, kRelated);
     file_row_sizer->Add(file_sizer, 0, wxEXPAND, 0);
-    format_sizer->Add(file_row_sizer, 0, wxEXPAND, 0);
-    top_sizer->Add(format_sizer, 1, wxEXPAND | wxALL, 5);
+    format_sizer->AddSpacer(kRelated);
+    AddRow(format_sizer, file_row_sizer, indent);
+    format_sizer->AddSpacer(kGroup);
+    top_sizer->Add(format_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     auto* shuffle_sizer = new wxBoxSizer(wxHORIZONTAL);
     shuffle_cb = new wxCheckBox(this, wxID_ANY, L"Shuffle Questions");
     shuffle_cb->SetValue(true);
-    shuffle_sizer->Add(shuffle_cb, 0, wxALL, 5);
-    top_sizer->Add(shuffle_sizer, 0, wxALL, 5);
+    shuffle_sizer->Add(shuffle_cb, 0, 0, 0);
+    top_sizer->Add(shuffle_sizer, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* cancel_bu = new wxButton(this, wxID_CANCEL, L"&Cancel");
     Connect(wxID_CANCEL, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(FormatDialog::OnCancel));
-    button_sizer->Add(cancel_bu, 0, wxALIGN_CENTER | wxBOTTOM, 5);
+    button_sizer->Add(cancel_bu, 0, 0, 0);
     auto* ok_bu = new wxButton(this, wxID_OK, L"&OK");
     Connect(wxID_OK, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(FormatDialog::OnOK));
     ok_bu->SetDefault();
-    button_sizer->Add(ok_bu, 0, wxALIGN_CENTER | wxBOTTOM, 5);
+    button_sizer->Add(ok_bu, 0, wxLEFT, kRelated);
 
     top_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-        wxEXPAND, 0);
-    top_sizer->Add(button_sizer, 0, wxALIGN_CENTER, 0);
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(button_sizer, 0, wxALIGN_CENTER | wxALL, kMargin);
 
     SetTopic(false);
     SetWorkList(false);
@@ -158,11 +219,26 @@ void FormatDialog::OnWorkListFilenameButtonClicked(wxCommandEvent&) {
 }
 
 void FormatDialog::OnOK(wxCommandEvent&) {
-    if (format == TOPIC && topic.empty())
+    // An incomplete choice keeps the dialog open and says what is missing;
+    // the control that completes it then has the keyboard.
+    if (format == TOPIC && topic.empty()) {
+        Tell(L"No Topic Chosen", L"Choose a topic in the list under \"All from topic:\".");
+        topic_lb->SetFocus();
         return;
-    if (format == WORK_LIST && work_list_fn.empty())
+    }
+    if (format == WORK_LIST && work_list_fn.empty()) {
+        Tell(L"No Needs-Work File Chosen",
+             L"Choose a needs-work file with the \"...\" button under \"Use Needs-Work List\".");
+        work_list_fn_bn->SetFocus();
         return;
+    }
     EndModal(wxID_OK);
+}
+
+void FormatDialog::Tell(const wxString& what, const wxString& what_to_do) {
+    wxMessageDialog message(this, what, what, wxOK | wxICON_INFORMATION);
+    message.SetExtendedMessage(what_to_do);
+    message.ShowModal();
 }
 
 void FormatDialog::OnCancel(wxCommandEvent&) {

@@ -37,6 +37,8 @@ private:
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
 
+    // A message box over the dialog: what is missing, and what to do.
+    void Tell(const wxString& what, const wxString& what_to_do);
     void SetTopic(bool enable);
     void SetWorkList(bool enable);
     void SetShuffle(bool enable);

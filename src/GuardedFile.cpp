@@ -105,6 +105,26 @@ void Check(const std::string& path, std::size_t limit) {
     Descriptor fd(OpenRegular(path, limit, status));
 }
 
+std::string ReadPrefix(const std::string& path, std::size_t bytes) {
+    FileStatus status{};
+    Descriptor fd(OpenRegular(path, static_cast<std::size_t>(-1), status));
+    std::string content(bytes, '\0');
+    std::size_t used = 0;
+    while (used < bytes) {
+        const long long got = ReadSome(fd.get(), &content[used], bytes - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error(std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    content.resize(used);
+    return content;
+}
+
 std::string Read(const std::string& path, std::size_t limit) {
     FileStatus status{};
     Descriptor fd(OpenRegular(path, limit, status));

@@ -29,6 +29,11 @@ public:
 // throws Error otherwise. Opening never blocks, whatever the file is.
 std::string Read(const std::string& path, std::size_t limit);
 
+// Returns the first bytes of the regular file at path, at most `bytes` of
+// them, whatever the file's size; throws Error as Read does. For a glance at
+// a header where reading the whole file would cost time.
+std::string ReadPrefix(const std::string& path, std::size_t bytes);
+
 // Throws Error unless path names a regular file that Read would take. For
 // code that hands the path on to a library that opens it itself.
 void Check(const std::string& path, std::size_t limit);

@@ -1,23 +1,27 @@
 #include "Main.h"
 
+#include "DataFolders.h"
 #include "ExamTxt.h"
+#include "GuardedFile.h"
 #include "IconResource.h"
 #include "PlatformFiles.h"
+#include "PoolDialog.h"
 #include "QuestionFrame.h"
 #include "ResultsFrame.h"
 #include "utils.h"
 
 #include <wx/apptrait.h>
-#include <wx/choicdlg.h>
-#include <wx/listbox.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 #include <wx/stdpaths.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <fstream>
+#include <new>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 #ifndef _WIN32
 #include <libgen.h>
 #endif
@@ -38,6 +42,27 @@ std::string DirName(const std::string& path) {
 #endif
 }
 
+// Shows what went wrong, from inside a catch block, and says what follows.
+void ShowFailure(bool goes_on) {
+    std::string what;
+    try {
+        if (std::current_exception())
+            std::rethrow_exception(std::current_exception());
+    } catch (const std::bad_alloc&) {
+        what = "There was not enough memory for what was asked.";
+    } catch (const std::exception& error) {
+        what = std::string("Something went wrong: ") + error.what() + ".";
+    } catch (...) {
+        what = "Something went wrong that the program did not expect.";
+    }
+    what += goes_on ? " The open windows stay as they were: try again, with another file or "
+                      "after closing other programs."
+                    : " The program ends now: start it again, with another file or after closing "
+                      "other programs.";
+    wxMessageDialog message(nullptr, Str2WStr(what), L"Unexpected Error", wxOK | wxICON_ERROR);
+    message.ShowModal();
+}
+
 } // namespace
 
 Main::Main() = default;
@@ -50,9 +75,30 @@ bool Main::OnInit() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const wxString executable = GetTraits()->GetStandardPaths().GetExecutablePath();
     SetPaths(DirName(WStr2FileName(executable)));
-    if (!LoadPool())
+    try {
+        if (!LoadPool())
+            return false;
+        return StartTest();
+    } catch (...) {
+        ShowFailure(false);
         return false;
-    return StartTest();
+    }
+}
+
+bool Main::OnExceptionInMainLoop() {
+    // A failure while the message is up (say, out of memory again) ends the
+    // program instead of stacking messages.
+    if (reporting_failure)
+        return false;
+    reporting_failure = true;
+    ShowFailure(true);
+    reporting_failure = false;
+    return true;
+}
+
+void Main::OnUnhandledException() {
+    if (!reporting_failure)
+        ShowFailure(false);
 }
 
 int Main::OnExit() {
@@ -63,65 +109,67 @@ int Main::OnExit() {
 
 void Main::SetPaths(const std::string& exec_dir) {
     exec_path = exec_dir;
-    data_path = exec_dir + "/../share/zorvane";
+    data_path = DataFolders::ProgramDir(exec_dir);
     separator = "/";
     exec_path += separator;
     data_path += separator;
+    program_path = data_path;
+    user_path = DataFolders::UserDir();
+    if (!user_path.empty())
+        user_path += separator;
 }
 
 bool Main::LoadPool() {
-    const std::unique_ptr<wxArrayString> catalogue = ReadExamsFile();
-    const wxString message = L"Select which license class question pool to use:";
-    // The font is set before the dialog builds its controls, so they all take it.
-    wxSingleChoiceDialog dialog;
-    dialog.SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                          wxEmptyString));
-    dialog.Create(nullptr, message, message, *catalogue, nullptr, wxCHOICEDLG_STYLE);
-    // The toolkit's list shows about three pools, too few for its own scroll
-    // bar (GTK complains) and for the pools a user installs: make room for more.
-    for (wxWindow* child : dialog.GetChildren()) {
-        if (auto* list = dynamic_cast<wxListBox*>(child)) {
-            list->SetMinSize(wxSize(-1, list->GetCharHeight() * 8));
-            dialog.GetSizer()->SetSizeHints(&dialog);
-            dialog.Centre(wxBOTH);
-        }
+    const std::unique_ptr<Catalogue> catalogue = ReadExamsFile();
+    if (!catalogue->problems.empty()) {
+        std::string text;
+        for (const std::string& problem : catalogue->problems)
+            text += (text.empty() ? "" : "\n") + problem;
+        wxMessageDialog message(nullptr, Str2WStr(text), L"Error Reading Pool Catalogue",
+                                wxOK | wxICON_ERROR);
+        message.ShowModal();
     }
-    if (!catalogue->empty())
-        dialog.SetSelection(static_cast<int>(catalogue->size()) - 1);
+    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path);
     if (icon)
         dialog.SetIcons(*icon);
     if (dialog.ShowModal() == wxID_CANCEL)
         return false;
 
-    // The entry is taken by its place in the catalogue.
+    // The entry is taken by its place in the list, and its pool read from
+    // the folder it came from, which also holds its figures.
+    const std::vector<Catalogue::Entry>& entries = dialog.GetCatalogue().entries;
     const int selection = dialog.GetSelection();
-    wxString entry;
-    if (selection >= 0 && selection < static_cast<int>(catalogue->size()))
-        entry = (*catalogue)[selection];
-    ReadTstFile(WStr2Str(entry));
+    std::string entry;
+    data_path = program_path;
+    if (selection >= 0 && selection < static_cast<int>(entries.size())) {
+        entry = entries[selection].name;
+        data_path = entries[selection].folder;
+    }
+    ReadTstFile(entry);
     return !exam.name.empty();
 }
 
-std::unique_ptr<wxArrayString> Main::ReadExamsFile() {
-    const std::string filename = data_path + "exams" + separator + "exams";
-    auto catalogue = std::make_unique<wxArrayString>();
-    std::ifstream infile(PlatformFiles::Path(filename));
-    std::string line;
-    while (std::getline(infile, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        catalogue->Add(Str2WStr(line));
-    }
-    return catalogue;
+std::unique_ptr<Catalogue> Main::ReadExamsFile() {
+    return std::make_unique<Catalogue>(Catalogue::Read(program_path, user_path));
 }
 
 void Main::ReadTstFile(const std::string& test_name) {
     const std::string filename = data_path + "exams" + separator + test_name + ".txt";
+    std::string problem;
     try {
         ExamTxt reader;
-        exam = std::move(reader.readTxtFile(filename)); // the reader is done with it
+        Exam& read = reader.readTxtFile(filename);
+        // A file that is no pool at all reads as one without questions: say
+        // so, rather than end without a word.
+        if (read.name.empty() || read.question_num == 0)
+            problem = "no questions found in this pool file";
+        else
+            exam = std::move(read); // the reader is done with it
     } catch (const std::runtime_error& error) {
-        wxMessageDialog message(nullptr, Str2WStr(filename + ": " + error.what()),
+        problem = error.what();
+    }
+    if (!problem.empty()) {
+        wxMessageDialog message(nullptr, Str2WStr(filename + ": " + problem),
                                 L"Error Reading Test File", wxOK | wxICON_ERROR);
         message.ShowModal();
     }
@@ -129,13 +177,32 @@ void Main::ReadTstFile(const std::string& test_name) {
 
 std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::string& filename,
                                                                   bool shuffle) {
+    // Throws GuardedFile::Error for a file that is not a readable list.
+    const std::string content = GuardedFile::Read(filename, GuardedFile::kTextLimit);
+    // Only names of this pool, each once, in the order of its first line: a
+    // list that repeats a name millions of times must not become a test of
+    // millions of questions, nor a list of unknown names fill the memory.
+    std::unordered_set<std::string_view> in_pool;
+    for (const Subelement& sub : exam.subelement)
+        for (const Topic& topic : sub.topic)
+            for (const Question& question : topic.question)
+                in_pool.insert(question.name);
     std::vector<std::string> names;
-    std::ifstream infile(PlatformFiles::Path(filename));
-    std::string line;
-    while (std::getline(infile, line)) {
+    std::unordered_set<std::string_view> seen;
+    work_list_names = 0;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string_view line(content.data() + start, end - start);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        names.push_back(line);
+            line.remove_suffix(1);
+        if (!line.empty())
+            ++work_list_names;
+        if (in_pool.count(line) != 0 && seen.insert(line).second)
+            names.emplace_back(line);
+        start = end + 1;
     }
     return exam.GetQuestionsFromList(names, shuffle);
 }
@@ -150,6 +217,7 @@ bool Main::StartTest() {
     }
     format = dialog->GetFormat();
     const bool shuffle = dialog->Shuffle();
+    const std::string work_list = dialog->GetWorkListFilename();
     switch (format) {
     case FormatDialog::SAMPLE:
         questions = exam.GetSampleTest(true); // a sample exam is always mixed
@@ -161,7 +229,16 @@ bool Main::StartTest() {
         questions = exam.GetSubelementQuestions(dialog->GetTopic(), shuffle);
         break;
     case FormatDialog::WORK_LIST:
-        questions = ReadWorkListFile(dialog->GetWorkListFilename(), shuffle);
+        try {
+            questions = ReadWorkListFile(work_list, shuffle);
+        } catch (const GuardedFile::Error& error) {
+            dialog->Destroy();
+            wxMessageDialog message(nullptr,
+                                    FileName2WStr(work_list) + L": " + Str2WStr(error.what()),
+                                    L"Error Reading Needs-Work File", wxOK | wxICON_ERROR);
+            message.ShowModal();
+            return false; // nothing is left on screen: the program ends here
+        }
         break;
     }
     dialog->Destroy();
@@ -170,15 +247,32 @@ bool Main::StartTest() {
         ViewQuestion(false);
         return true;
     }
+    // Why there is nothing to ask, and what to do about it.
+    wxString why;
+    if (format == FormatDialog::WORK_LIST && work_list_names == 0)
+        why = FileName2WStr(work_list) + L": this needs-work file is empty; it names no question.";
+    else if (format == FormatDialog::WORK_LIST)
+        why = FileName2WStr(work_list) +
+              L": no name in this needs-work file belongs to the pool \"" + Str2WStr(exam.name) +
+              L"\". Choose a list saved from a test of this pool.";
+    else
+        why = L"The pool \"" + Str2WStr(exam.name) + L"\" has no questions for this choice.";
     wxMessageDialog message(nullptr, L"No Questions Found", L"No Questions Found",
                             wxOK | wxICON_ERROR);
+    message.SetExtendedMessage(why);
     message.ShowModal();
     return false; // nothing is left on screen: the program ends here
 }
 
 void Main::ViewQuestion(const bool& next) {
-    if (question_dialog)
+    const UserQuestion* judged_on_leaving = nullptr;
+    if (question_dialog) {
+        if (auto* old = dynamic_cast<QuestionFrame*>(question_dialog.get())) {
+            question_size.IncTo(old->GetSize()); // kept as the user may have made it
+            judged_on_leaving = old->JudgedOnLeaving();
+        }
         question_dialog->Destroy(); // deferred: the call may come from its own button
+    }
     question_dialog = nullptr;
 
     if (next) {
@@ -201,9 +295,10 @@ void Main::ViewQuestion(const bool& next) {
     question_dialog = frame;
     if (icon)
         frame->SetIcons(*icon);
-    if (first_time) {
-        first_time = false;
-        frame->Centre(wxBOTH);
-    }
+    frame->Place(question_size, first_time);
+    first_time = false;
+    question_size = frame->GetSize();
+    if (judged_on_leaving)
+        frame->ReportEarlier(*judged_on_leaving);
     frame->Show(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Catalogue.h"
 #include "Exam.h"
 #include "FormatDialog.h"
 #include "UserQuestion.h"
@@ -23,12 +24,17 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // A failure that escapes an event handler is shown in a message, and the
+    // program goes on; one that escapes everything is shown before it ends.
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
 
     // Replaces the question window by the one for the next (true) or the
     // previous (false) question; after the last question, opens the results.
     void ViewQuestion(const bool& next);
 
     const Exam& GetExam() const { return exam; }
+    // The data folder of the chosen pool, where its figures are.
     const std::string& GetDataPath() const { return data_path; }
     const std::string& GetSeparator() const { return separator; }
 
@@ -38,7 +44,8 @@ protected:
     bool LoadPool();
     bool StartTest();
 
-    std::unique_ptr<wxArrayString> ReadExamsFile();
+    // The catalogues of the program's own data folder and of the user's.
+    std::unique_ptr<Catalogue> ReadExamsFile();
     void ReadTstFile(const std::string& test_name);
     std::unique_ptr<std::vector<UserQuestion>> ReadWorkListFile(const std::string& filename,
                                                                 bool shuffle);
@@ -47,12 +54,20 @@ protected:
     Exam exam;
     std::string separator;
     std::string exec_path;
-    std::string data_path;
+    std::string data_path;    // the folder of the pool in use
+    std::string program_path; // the program's own data folder
+    std::string user_path;    // the user's own data folder; empty when unknown
     std::unique_ptr<std::vector<UserQuestion>> questions;
     FormatDialog::Formats format = FormatDialog::SAMPLE;
+    // How many names the needs-work list held, to tell why it gave no test.
+    std::size_t work_list_names = 0;
 
     // Where the test stands: the window on screen and the record it shows.
     wxWeakRef<wxFrame> question_dialog;
     std::size_t current = 0;
     bool first_time = true;
+    bool reporting_failure = false;
+    // The question windows' size so far: each new one is at least as large,
+    // so that its buttons stay where the pointer is.
+    wxSize question_size;
 };

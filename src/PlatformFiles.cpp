@@ -50,7 +50,8 @@ int GetStatus(const std::string& name, Status& status) {
 }
 
 int Access(const std::string& name, int mode) {
-    return _waccess(Wide(name).c_str(), mode);
+    // Windows knows no search permission on folders: X_OK is not asked.
+    return _waccess(Wide(name).c_str(), mode & ~X_OK);
 }
 
 namespace {

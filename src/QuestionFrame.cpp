@@ -1,5 +1,6 @@
 #include "QuestionFrame.h"
 
+#include "Accessibility.h"
 #include "FigureWindow.h"
 #include "Main.h"
 #include "UserQuestion.h"
@@ -8,15 +9,26 @@
 #include <wx/colour.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/textwrapper.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
 
 const int kAnswers = 4;
+// Characters of the window's text in a line: long enough for most choices,
+// short enough to read comfortably.
+const int kReadingLength = 70;
+// The window's margin (beyond the 5 pixels every item keeps), making the
+// 12 pixels from the window's edge to its content.
+const int kMargin = 7;
+
+const wxString kRightMark = L"\u2714";
+const wxString kWrongMark = L"\u2718";
 
 // Breaks text into lines no wider than a given width, at spaces.
 class LineBreaker : public wxTextWrapper {
@@ -34,11 +46,22 @@ private:
     wxString broken;
 };
 
-wxFont TextFont(wxFontWeight weight) {
-    return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
+} // namespace
+
+wxFont QuestionFrame::TextFont(wxFontWeight weight) {
+    const int desktop = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
+    return wxFont(std::max(12, desktop), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false,
+                  wxEmptyString);
 }
 
-} // namespace
+wxRect QuestionFrame::KeepInside(const wxRect& rect, const wxRect& area) {
+    wxRect kept(rect.GetPosition(), rect.GetSize());
+    kept.width = std::min(kept.width, area.width);
+    kept.height = std::min(kept.height, area.height);
+    kept.x = std::max(area.x, std::min(kept.x, area.GetRight() + 1 - kept.width));
+    kept.y = std::max(area.y, std::min(kept.y, area.GetBottom() + 1 - kept.height));
+    return kept;
+}
 
 QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_first, bool a_last)
     : wxFrame(nullptr, wxID_ANY, L"Zorvane", UserQuestion::window_position, wxDefaultSize,
@@ -61,10 +84,11 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
     // Both rows of buttons share the stock identifiers, so one connection
-    // serves each pair.
-    const wxString forward_label = last_question ? L"Get Results" : L"&Next";
+    // serves each pair. Only the bottom row carries the mnemonics: a key
+    // shared by two buttons would only move the focus between them.
+    const wxString forward_label = last_question ? L"Get Results" : L"Next";
     auto* top_row = new wxBoxSizer(wxHORIZONTAL);
-    top_backward_bu = new wxButton(this, wxID_BACKWARD, L"&Previous");
+    top_backward_bu = new wxButton(this, wxID_BACKWARD, L"Previous");
     top_forward_bu = new wxButton(this, wxID_FORWARD, forward_label);
     Connect(wxID_BACKWARD, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(QuestionFrame::OnBackward));
@@ -75,12 +99,12 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     main_sizer->Add(top_row, 0, 0, 0);
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
+    question_text = Str2WStr(ShortenText(question.value));
     question_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    question_st->SetLabelText(FitToScreen(Str2WStr(question.value)));
     main_sizer->Add(question_st, 0, wxEXPAND | wxALL, 5);
 
     if (!question.figure.empty()) {
-        diagram_bu = new wxButton(this, wxID_ANY, L"View Diagram");
+        diagram_bu = new wxButton(this, wxID_ANY, L"View &Diagram");
         Connect(diagram_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(QuestionFrame::OnDiagram));
         main_sizer->Add(diagram_bu, 0, wxALIGN_CENTER | wxALL, 5);
@@ -97,28 +121,43 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     for (int n = 0; n < kAnswers; ++n) {
         const std::string choice =
             n < static_cast<int>(question.choice.size()) ? question.choice[n] : std::string();
+        choice_text[n] = Str2WStr(ShortenText(choice));
         auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxTAB_TRAVERSAL | wxNO_BORDER);
+        // The mark's column keeps its width, so that judging moves nothing.
+        auto* mark = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+        mark->SetMinSize(wxSize(
+            std::max(GetTextExtent(kRightMark).GetWidth(), GetTextExtent(kWrongMark).GetWidth()),
+            -1));
         auto* box = new wxCheckBox(panel, wxID_ANY, wxEmptyString);
-        // Choices are shown as they are: "&" is text, not a mnemonic marker.
-        box->SetLabelText(FitToScreen(Str2WStr(choice)));
         Connect(box->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED, handlers[n]);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(mark, 0, wxALL, 5);
         row->Add(box, 0, wxALL, 5);
         panel->SetSizer(row);
-        row->SetSizeHints(panel);
         main_sizer->Add(panel, 0, n == 0 ? wxEXPAND | wxTOP : wxEXPAND, n == 0 ? 5 : 0);
         *panels[n] = panel;
         *boxes[n] = box;
+        mark_st[n] = mark;
     }
+
+    // The verdict in words; a screen reader speaks it when it changes.
+    verdict_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    verdict_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
+    verdict_st->SetMinSize(wxSize(-1, verdict_st->GetCharHeight()));
+    Accessibility::MakeNotification(verdict_st);
+    main_sizer->Add(verdict_st, 0, wxEXPAND | wxALL, 5);
+    // A taller window than this question needs keeps its room here, so that
+    // the buttons below stay where the earlier windows had them.
+    main_sizer->AddStretchSpacer(1);
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
-    check_answer_bu = new wxButton(this, wxID_ANY, L"Check Answer");
+    check_answer_bu = new wxButton(this, wxID_ANY, L"&Check Answer");
     Connect(check_answer_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(QuestionFrame::OnCheckAnswer));
     main_sizer->Add(check_answer_bu, 0, wxALIGN_CENTER | wxALL, 5);
 
-    worklist_cb = new wxCheckBox(this, wxID_ANY, L"Add to Needs-Work List");
+    worklist_cb = new wxCheckBox(this, wxID_ANY, L"Add to Needs-&Work List");
     Connect(worklist_cb->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED,
             wxCommandEventHandler(QuestionFrame::OnWorkList));
     main_sizer->Add(worklist_cb, 0, wxALL, 5);
@@ -126,18 +165,88 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
 
     auto* bottom_row = new wxBoxSizer(wxHORIZONTAL);
     bot_backward_bu = new wxButton(this, wxID_BACKWARD, L"&Previous");
-    bot_forward_bu = new wxButton(this, wxID_FORWARD, forward_label);
+    bot_forward_bu = new wxButton(this, wxID_FORWARD, last_question ? L"&Get Results" : L"&Next");
     bottom_row->Add(bot_backward_bu, 0, wxALIGN_CENTER | wxALL, 5);
     bottom_row->Add(bot_forward_bu, 0, wxALIGN_CENTER | wxALL, 5);
     main_sizer->Add(bottom_row, 0, wxALIGN_CENTER, 0);
 
-    InitializeSettings();
+    Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(QuestionFrame::OnCharHook));
 
-    SetSizer(main_sizer);
-    main_sizer->SetSizeHints(this);
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(main_sizer, 1, wxEXPAND | wxALL, kMargin);
+    SetSizer(outer);
+
+    // Texts are broken at a comfortable reading width, the same in every
+    // window; only where that would make the window taller than the screen
+    // do they take the screen's whole width.
+    const wxRect area = wxDisplay(this).GetClientArea();
+    const int widest = area.GetWidth() - 2 * (kMargin + 5) - 2 * kMargin;
+    const int reading = std::min(
+        GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * kReadingLength / 26, widest);
+    // What a check box adds to its label's width: the box and the space after it.
+    answer_1_cb->SetLabel(L"x");
+    answer_1_cb->InvalidateBestSize();
+    const int box_width =
+        answer_1_cb->GetBestSize().GetWidth() - answer_1_cb->GetTextExtent(L"x").GetWidth();
+    WrapTexts(reading, box_width);
+    InitializeSettings();
+    outer->SetSizeHints(this);
+    if (GetSize().GetHeight() > area.GetHeight() && reading < widest) {
+        WrapTexts(widest, box_width);
+        outer->SetSizeHints(this);
+    }
 }
 
 QuestionFrame::~QuestionFrame() = default;
+
+void QuestionFrame::WrapTexts(int width, int box_width) {
+    question_st->SetLabelText(Wrap(question_text, width));
+    question_st->SetMinSize(wxSize(width, -1));
+    // A choice's line leaves room for the mark and the box itself.
+    const int choice_width = width - mark_st[0]->GetMinSize().GetWidth() - box_width - 10;
+    for (int n = 0; n < kAnswers; ++n) {
+        // Choices are shown as they are: "&" is text, not a mnemonic marker.
+        AnswerBox(n)->SetLabelText(Wrap(choice_text[n], choice_width));
+        AnswerBox(n)->InvalidateBestSize();
+        AnswerPanel(n)->GetSizer()->SetSizeHints(AnswerPanel(n));
+    }
+}
+
+wxString QuestionFrame::Wrap(const wxString& text, int width) {
+    // Most texts fit as they are; measuring their lines whole is much cheaper
+    // than breaking them word by word.
+    bool fits = true;
+    for (const wxString& line : wxSplit(text, L'\n', L'\0'))
+        fits = fits && GetTextExtent(line).GetWidth() <= width;
+    return fits ? text : LineBreaker().Break(this, text, width);
+}
+
+void QuestionFrame::Place(const wxSize& kept, bool centre) {
+    const wxRect area = wxDisplay(this).GetClientArea();
+    wxSize size = GetSize();
+    size.IncTo(kept);
+    size.DecTo(area.GetSize());
+    // Content that cannot fit is cut rather than put off the screen.
+    SetMinSize(wxSize(std::min(GetMinSize().GetWidth(), area.GetWidth()),
+                      std::min(GetMinSize().GetHeight(), area.GetHeight())));
+    wxRect rect(GetPosition(), size);
+    if (centre || GetPosition() == wxDefaultPosition)
+        rect = rect.CentreIn(area);
+    SetSize(KeepInside(rect, area));
+}
+
+bool QuestionFrame::Show(bool show) {
+    const bool changed = wxFrame::Show(show);
+    // Without this a new window may not take the keyboard at all; and Enter
+    // must never start on Previous.
+    if (show) {
+        wxWindow* start = answer_1_cb;
+        if (uq->answered)
+            start = bot_forward_bu;
+        start->SetFocus();
+    }
+    return changed;
+}
 
 void QuestionFrame::InitializeSettings() {
     bool ticked[kAnswers] = {false, false, false, false};
@@ -148,7 +257,7 @@ void QuestionFrame::InitializeSettings() {
 
     const bool has_choice = uq->users_answer >= 0 && uq->users_answer < kAnswers;
     if (uq->answered) {
-        SetCorrectAnswer();
+        ShowJudgement(false);
         if (has_choice)
             ticked[uq->users_answer] = true;
     } else if (has_choice) {
@@ -189,6 +298,12 @@ void QuestionFrame::ChooseAnswer(int n) {
         clicked->SetValue(!clicked->GetValue());
         return;
     }
+    Choose(n);
+}
+
+void QuestionFrame::Choose(int n) {
+    if (uq->answered)
+        return;
     uq->users_answer = n;
     for (int k = 0; k < kAnswers; ++k)
         AnswerBox(k)->SetValue(k == n);
@@ -197,9 +312,11 @@ void QuestionFrame::ChooseAnswer(int n) {
 
 void QuestionFrame::OnCheckAnswer(wxCommandEvent&) {
     CheckAnswer();
-    SetCorrectAnswer();
+    ShowJudgement(true);
     Refresh(true);
     Update();
+    // Check Answer is disabled now; Enter or Space goes on from here.
+    bot_forward_bu->SetFocus();
 }
 
 void QuestionFrame::CheckAnswer() {
@@ -230,8 +347,52 @@ void QuestionFrame::SetCorrectAnswer() {
         return;
     const wxColour colour = wxTheColourDatabase->Find(L"AQUAMARINE");
     const int correct_box = FindCorrectBox();
-    if (correct_box >= 0)
+    if (correct_box >= 0) {
         AnswerPanel(correct_box)->SetBackgroundColour(colour);
+        // The theme's text colour may be light (dark themes): on this light
+        // highlight only dark text stays readable.
+        AnswerBox(correct_box)->SetForegroundColour(*wxBLACK);
+        mark_st[correct_box]->SetForegroundColour(*wxBLACK);
+    }
+}
+
+void QuestionFrame::ShowJudgement(bool announce) {
+    if (!uq->answered)
+        return;
+    SetCorrectAnswer();
+    const int correct_box = FindCorrectBox();
+    const int ticked = uq->users_answer;
+    for (int n = 0; n < kAnswers; ++n) {
+        wxString mark, description;
+        if (n == correct_box) {
+            mark = kRightMark;
+            description = n == ticked ? L"Your answer, correct" : L"The right answer";
+        } else if (n == ticked) {
+            mark = kWrongMark;
+            description = L"Your answer, wrong";
+        }
+        mark_st[n]->SetLabelText(mark);
+        Accessibility::SetName(mark_st[n], description);
+        Accessibility::SetDescription(AnswerBox(n), description);
+    }
+    wxString verdict = L"Correct";
+    if (!uq->correct)
+        verdict = correct_box >= 0 ? L"Wrong: the right answer is highlighted" : L"Wrong";
+    if (announce)
+        Accessibility::Announce(verdict_st, verdict);
+    else
+        verdict_st->SetLabelText(verdict);
+    Layout();
+}
+
+void QuestionFrame::ReportEarlier(const UserQuestion& earlier) {
+    if (uq->answered)
+        return; // this window's own verdict is what counts
+    std::ostringstream report;
+    report << "Question " << earlier.number
+           << (earlier.correct ? " was correct" : " was wrong: it is on the needs-work list");
+    Accessibility::Announce(verdict_st, Str2WStr(report.str()));
+    Layout();
 }
 
 const std::string& QuestionFrame::GetPercentString() {
@@ -248,22 +409,92 @@ void QuestionFrame::OnWorkList(wxCommandEvent&) {
 }
 
 void QuestionFrame::OnBackward(wxCommandEvent&) {
+    GoBackward();
+}
+
+void QuestionFrame::OnForward(wxCommandEvent&) {
+    GoForward();
+}
+
+void QuestionFrame::GoBackward() {
+    if (first_question)
+        return;
     UserQuestion::window_position = GetPosition();
     calling_obj->ViewQuestion(false);
 }
 
-void QuestionFrame::OnForward(wxCommandEvent&) {
+void QuestionFrame::GoForward() {
+    const bool was_answered = uq->answered;
     CheckAnswer();
+    judged_by_leaving = !was_answered && uq->answered;
     UserQuestion::window_position = GetPosition();
     calling_obj->ViewQuestion(true);
     // This window is being destroyed now: nothing of it may be touched here.
+}
+
+void QuestionFrame::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const int modifiers = event.GetModifiers();
+    if (modifiers == wxMOD_NONE) {
+        // A–D and 1–4 tick the choice shown in that place.
+        int choice = -1;
+        if (key >= 'A' && key <= 'D')
+            choice = key - 'A';
+        else if (key >= 'a' && key <= 'd')
+            choice = key - 'a';
+        else if (key >= '1' && key <= '4')
+            choice = key - '1';
+        else if (key >= WXK_NUMPAD1 && key <= WXK_NUMPAD4)
+            choice = key - WXK_NUMPAD1;
+        if (choice >= 0) {
+            Choose(choice);
+            AnswerBox(choice)->SetFocus();
+            return;
+        }
+        switch (key) {
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            // A focused button is pressed by Enter as usual.
+            if (dynamic_cast<wxButton*>(FindFocus()))
+                break;
+            if (check_answer_bu->IsEnabled()) {
+                wxCommandEvent check(wxEVT_BUTTON, check_answer_bu->GetId());
+                check.SetEventObject(check_answer_bu);
+                OnCheckAnswer(check);
+            } else if (uq->answered) {
+                GoForward();
+            }
+            return;
+        case WXK_PAGEDOWN:
+        case WXK_NUMPAD_PAGEDOWN:
+            GoForward();
+            return;
+        case WXK_PAGEUP:
+        case WXK_NUMPAD_PAGEUP:
+            GoBackward();
+            return;
+        default:
+            break;
+        }
+    } else if (modifiers == wxMOD_ALT) {
+        if (key == WXK_RIGHT || key == WXK_NUMPAD_RIGHT) {
+            GoForward();
+            return;
+        }
+        if (key == WXK_LEFT || key == WXK_NUMPAD_LEFT) {
+            GoBackward();
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void QuestionFrame::OnDiagram(wxCommandEvent&) {
     const std::string& separator = calling_obj->GetSeparator();
     const std::string filename = calling_obj->GetDataPath() + "images" + separator +
                                  calling_obj->GetExam().year + "-" + uq->question.figure + ".png";
-    auto* fw = new FigureWindow(Str2WStr(uq->question.figure), filename);
+    // Opened beside this window, which moves aside if that makes room.
+    auto* fw = new FigureWindow(Str2WStr(uq->question.figure), filename, this);
     fw->Show(true);
 }
 
@@ -278,22 +509,12 @@ wxPanel* QuestionFrame::AnswerPanel(int n) const {
 }
 
 int QuestionFrame::FindCorrectBox() {
-    // The box shows the choice as laid out for the screen; so must the answer.
-    const wxString answer = FitToScreen(Str2WStr(uq->question.answer));
+    // Box n shows choice n, however its text was broken into lines; both
+    // are shortened alike.
+    const wxString answer = Str2WStr(ShortenText(uq->question.answer));
     for (int n = 0; n < kAnswers; ++n) {
-        if (AnswerBox(n)->GetLabelText() == answer)
+        if (choice_text[n] == answer)
             return n;
     }
     return -1;
-}
-
-wxString QuestionFrame::FitToScreen(const wxString& text) {
-    // Leave room for the window's borders and a check box's mark.
-    const int width = wxDisplay(this).GetClientArea().GetWidth() * 9 / 10 - 60;
-    // Most texts fit as they are; measuring their lines whole is much cheaper
-    // than breaking them word by word.
-    bool fits = true;
-    for (const wxString& line : wxSplit(text, L'\n', L'\0'))
-        fits = fits && GetTextExtent(line).GetWidth() <= width;
-    return fits ? text : LineBreaker().Break(this, text, width);
 }

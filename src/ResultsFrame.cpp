@@ -19,14 +19,30 @@
 #include <cstring>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <iomanip>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+// Spacing as the desktop's guidelines give it: a margin around the window,
+// less between controls that belong together, more between groups.
+constexpr int kMargin = 12;
+constexpr int kRelated = 6;
+constexpr int kGroup = 12;
+
 wxFont TextFont(wxFontWeight weight) {
     return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
+}
+
+// Makes a line of text as wide as its font needs. Before the window is first
+// shown the toolkit measures a label in its default font, not the window's
+// larger one, and the window would open too narrow for the line.
+void FitText(wxStaticText* text) {
+    const wxSize extent = text->GetTextExtent(text->GetLabel());
+    text->SetMinSize(wxSize(extent.GetWidth() + 2, extent.GetHeight())); // 2: rounding in GTK
 }
 
 #ifndef _WIN32
@@ -44,16 +60,62 @@ std::string ErrorText(int error) {
     return std::strerror(error);
 }
 
-// Writes straight into something that is not a plain file, such as a device.
+// The text for a target that is not a file the list can be written into.
+const char* const kNotRegular = "not a regular file";
+
+// Follows symbolic links from path to the name they finally lead to, which
+// need not exist yet: a link whose file is gone is saved through, creating
+// its file, as a link to an existing file is.
+bool FollowLinks(std::string& path, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        char link[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), link, sizeof link);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof link)) {
+            error = length < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        std::string next(link, static_cast<std::size_t>(length));
+        const std::size_t slash = path.rfind('/');
+        if (next.empty() || next[0] != '/')
+            next.insert(0, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+        path = next;
+    }
+    error = ELOOP;
+    return false;
+}
+
+// Writes into the file itself, for when no new file can be made beside it
+// (a folder the user may not write to, holding a file they may). Opened
+// without blocking and checked once open, so that a FIFO or a device put
+// there meanwhile is never written to.
 std::string WriteInPlace(const std::string& filename, const std::vector<std::string>& names) {
-    std::FILE* file = std::fopen(filename.c_str(), "w");
-    if (!file)
+    const int fd =
+        open(filename.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
         return ErrorText(errno);
-    const bool written = WriteLines(file, names);
-    const int error = errno;
-    if (std::fclose(file) != 0 && written)
-        return ErrorText(errno);
-    return written ? std::string() : ErrorText(error);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return kNotRegular;
+    }
+    std::FILE* file = fdopen(fd, "w");
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        return ErrorText(error);
+    }
+    // From here on the old list is gone: a failure says so.
+    bool written = ftruncate(fd, 0) == 0 && WriteLines(file, names) && fsync(fd) == 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    return written ? std::string()
+                   : ErrorText(error) + " (the file may now be incomplete: save the list again)";
 }
 #endif
 
@@ -72,7 +134,13 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
                                   : "Final Score is " + percent_string;
     auto* score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
     score_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
-    main_sizer->Add(score_st, 0, wxALL | wxALIGN_CENTER, 5);
+    auto* counts_st = new wxStaticText(this, wxID_ANY, Str2WStr(CountsText()));
+    FitText(score_st);
+    FitText(counts_st);
+    auto* score_sizer = new wxBoxSizer(wxVERTICAL);
+    score_sizer->Add(score_st, 0, wxALIGN_CENTER_HORIZONTAL, 0);
+    score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     std::vector<std::string>* worklist = UserQuestion::GetWorkList();
     if (!worklist->empty()) {
@@ -91,24 +159,27 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
                                 wxLB_SINGLE | wxLB_SORT | wxLB_ALWAYS_SB);
         // Room for several names: the toolkit's default shows two, too few
         // to read a list by, and too short for its own scroll bar.
-        work_lb->SetMinSize(wxSize(-1, work_lb->GetCharHeight() * 8));
+        work_lb->SetMinSize(wxSize(work_lb->GetCharWidth() * 20, work_lb->GetCharHeight() * 8));
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
-        box_sizer->Add(work_lb, 1, wxALL | wxEXPAND, 5);
+        box_sizer->AddSpacer(kRelated);
+        box_sizer->Add(work_lb, 1, wxLEFT | wxRIGHT | wxEXPAND, kGroup);
         save_list_bu = new wxButton(box, wxID_ANY, L"Save Needs Work List");
         Connect(save_list_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(ResultsFrame::OnSaveList));
-        box_sizer->Add(save_list_bu, 0, wxALL | wxALIGN_CENTER, 5);
-        main_sizer->Add(box_sizer, 1, wxEXPAND, 5);
+        box_sizer->Add(save_list_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP,
+                       kRelated);
+        box_sizer->AddSpacer(kGroup);
+        main_sizer->Add(box_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
     }
 
     main_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-        wxALL | wxEXPAND, 5);
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
     done_bu->SetFocus();
-    main_sizer->Add(done_bu, 0, wxALL | wxALIGN_CENTER, 5);
+    main_sizer->Add(done_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
     SetSizer(main_sizer);
@@ -117,12 +188,27 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
 }
 
 void ResultsFrame::GetPercentString() {
-    percent_string = UserQuestion::ScoreText();
-    if (UserQuestion::total_answered == 0)
+    // A sample exam is judged as the real one is: every question counts, and
+    // one left unanswered counts as wrong. Other tests score what was answered.
+    const int out_of =
+        format == FormatDialog::SAMPLE ? UserQuestion::total_num : UserQuestion::total_answered;
+    if (UserQuestion::total_answered == 0 || out_of <= 0) {
+        percent_string = "0 %";
         return;
-    const double percent =
-        static_cast<double>(UserQuestion::total_correct) / UserQuestion::total_answered * 100;
+    }
+    const double percent = static_cast<double>(UserQuestion::total_correct) / out_of * 100;
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << percent << " %";
+    percent_string = text.str();
     passed = percent < 74.0 ? "failed" : "passed";
+}
+
+std::string ResultsFrame::CountsText() {
+    const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
+    const int skipped = total - UserQuestion::total_answered;
+    return std::to_string(UserQuestion::total_correct) + " of " + std::to_string(total) +
+           " right, " +
+           (skipped == 0 ? std::string("all answered") : std::to_string(skipped) + " not answered");
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {
@@ -183,16 +269,17 @@ std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
 std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
                                             const std::vector<std::string>& names) {
     std::string target = filename;
+    int link_error = 0;
+    if (!FollowLinks(target, link_error))
+        return ErrorText(link_error);
+    // Only a plain file is replaced: writing into a FIFO would wait for a
+    // reader for ever, and a device is nothing to keep a list in.
     struct stat info;
     const bool exists = stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode))
+        return ErrorText(EISDIR);
     if (exists && !S_ISREG(info.st_mode))
-        return WriteInPlace(target, names);
-    if (exists) {
-        // Save through a link into the file it points to, not over the link.
-        char resolved[PATH_MAX];
-        if (realpath(target.c_str(), resolved))
-            target = resolved;
-    }
+        return kNotRegular;
 
     // Write a new file beside the target and put it in place only when it is
     // complete, so the old list survives any failure.
@@ -202,7 +289,7 @@ std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
     std::string temp = folder + (slash == std::string::npos ? "/." : ".") + base + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
-        return ErrorText(errno);
+        return WriteInPlace(target, names);
 
     mode_t mode;
     if (exists) {

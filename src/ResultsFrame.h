@@ -28,6 +28,9 @@ public:
 
 private:
     void GetPercentString();
+    // How many were right and how many were left unanswered, such as
+    // "26 of 35 right, 2 not answered".
+    static std::string CountsText();
     void OnWorkItemSelected(wxCommandEvent& event);
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);

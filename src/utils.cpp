@@ -2,6 +2,8 @@
 
 #include <wx/strconv.h>
 
+#include <algorithm>
+
 namespace {
 
 // Length of the UTF-8 sequence that starts at str[i] and the character it
@@ -101,6 +103,35 @@ std::string WStr2Str(const wxString& str) {
         AppendUtf8(narrow, cp);
     }
     return narrow;
+}
+
+std::string ShortenText(const std::string& text, std::size_t max_chars, std::size_t max_lines) {
+    // Most texts are short: no character can then be over the limits.
+    if (text.size() <= max_chars &&
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) < max_lines)
+        return text;
+    std::size_t chars = 0;
+    std::size_t lines = 1;
+    std::size_t cut = std::string::npos;
+    for (std::size_t i = 0; i < text.size();) {
+        if (cut == std::string::npos &&
+            (chars == max_chars || (text[i] == '\n' && lines == max_lines)))
+            cut = i;
+        if (text[i] == '\n')
+            ++lines;
+        char32_t ch;
+        const std::size_t len = DecodeUtf8(text, i, ch);
+        i += len == 0 ? 1 : len;
+        ++chars;
+    }
+    if (cut == std::string::npos)
+        return text;
+    // The count with a comma between each three digits, as people read it.
+    std::string count = std::to_string(chars);
+    for (std::size_t at = count.size(); at > 3; at -= 3)
+        count.insert(at - 3, ",");
+    return text.substr(0, cut) + "\xE2\x80\xA6 (shortened: the pool gives " + count +
+           " characters)";
 }
 
 // Windows keeps file names in UTF-16 and its 8-bit code page cannot name

@@ -14,6 +14,18 @@ wxString Str2WStr(const std::string& str);
 // Toolkit text as UTF-8: what Str2WStr made of valid UTF-8 comes back byte for byte.
 std::string WStr2Str(const wxString& str);
 
+// A pool's texts as they are shown: one longer than any real question (the
+// published pools have a few hundred characters) is cut after max_chars
+// characters or max_lines lines and ends in a note with its full length, as
+// "… (shortened: the pool gives 1,048,576 characters)". Laying out megabytes
+// of text would freeze the window. Characters count as Str2WStr shows them.
+// The same text always gives the same result, so a shortened answer still
+// equals its shortened choice.
+constexpr std::size_t kShownTextChars = 2000;
+constexpr std::size_t kShownTextLines = 30;
+std::string ShortenText(const std::string& text, std::size_t max_chars = kShownTextChars,
+                        std::size_t max_lines = kShownTextLines);
+
 // File names go through the toolkit's own file-name conversion, so that a
 // name chosen in a dialog opens the file it names.
 wxString FileName2WStr(const std::string& filename);

@@ -2,6 +2,7 @@
 // what it can meet: each is either read completely or refused with the
 // system's reason, and none crashes or hangs it.
 
+#include "Catalogue.h"
 #include "ExamTxt.h"
 #include "PoolText.h"
 #include "TestFiles.h"
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
@@ -31,6 +34,18 @@ TEST(BadInput, UnreadableFilesRaiseTheSystemsText) {
     EXPECT_EQ(message_for(""), std::strerror(ENOENT));
 
 #ifndef _WIN32 // no /proc and no root to step down from
+    // Files that would never end, or end only after gigabytes, are refused
+    // before anything is read from them.
+    const std::string fifo = dir.path() + "/fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(message_for(fifo), "not a regular file");
+    const std::string device = dir.path() + "/zero.txt";
+    std::filesystem::create_symlink("/dev/zero", device);
+    EXPECT_EQ(message_for(device), "not a regular file");
+    const std::string huge = dir.Write("huge.txt", kHeader);
+    std::filesystem::resize_file(huge, (16u << 20) + 1);
+    EXPECT_EQ(message_for(huge), "larger than 16 MB");
+
     // A file that opens but whose reading fails is not taken for an empty pool.
     const std::string failing = dir.path() + "/failing.txt";
     std::filesystem::create_symlink("/proc/self/mem", failing);
@@ -152,3 +167,106 @@ TEST(BadInput, BytesAbove127AreKeptAsRead) {
         EXPECT_EQ(Str2WStr(q.value), wxString(characters));
     }
 }
+
+#ifndef _WIN32 // FIFOs and Unix permissions
+// Catalogues that are not what they should be: what the pool dialog then
+// lists, and the one-line problem the user is told (none: nothing to tell).
+TEST(BadInput, CataloguesListWhatTheyCanAndSayWhatTheyCannot) {
+    TempDir dir;
+    const std::string program = dir.path() + "/program/";
+    const std::string user = dir.path() + "/user/";
+    std::filesystem::create_directories(program + "exams");
+    std::filesystem::create_directories(user + "exams");
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    chmod(fifo.c_str(), 0666); // open to the user the test runs as
+    const auto write = [](const std::string& path, const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+    };
+    const auto reset = [&] {
+        std::filesystem::remove_all(program + "exams");
+        std::filesystem::remove_all(user);
+        std::filesystem::create_directories(program + "exams");
+    };
+    const std::string catalogue_path = program + "exams/exams";
+    const std::string dash = " \xE2\x80\x94 ";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::vector<std::string> names; // entry names as bytes, program's then user's
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"program catalogue missing",
+         [] {},
+         {},
+         {"The pool catalogue " + catalogue_path + " cannot be read: " + std::strerror(ENOENT)}},
+        {"program catalogue a FIFO",
+         [&] { std::filesystem::create_symlink(fifo, catalogue_path); },
+         {},
+         {"The pool catalogue " + catalogue_path + " cannot be read: not a regular file"}},
+        {"line with a NUL byte",
+         [&] { write(catalogue_path, std::string("Good\nBad\0.txt\nAlso good\n", 23)); },
+         {"Good", "Also good"},
+         {"Line 2 of the pool catalogue " + catalogue_path +
+          " holds a NUL byte and names no file: it is left out."}},
+        {"Latin-1 line kept as its bytes",
+         [&] {
+             write(catalogue_path, "\xDC"
+                                   "bung\n");
+         },
+         {"\xDC"
+          "bung"},
+         {}},
+        {"user folder missing", [&] { write(catalogue_path, "A\n"); }, {"A"}, {}},
+        {"user folder without a catalogue",
+         [&] {
+             write(catalogue_path, "A\n");
+             std::filesystem::create_directories(user + "exams");
+         },
+         {"A"},
+         {}},
+        {"user folder unreadable",
+         [&] {
+             write(catalogue_path, "A\n");
+             std::filesystem::create_directories(user + "exams");
+             write(user + "exams/exams", "B\n");
+             chmod((user + "exams").c_str(), 0);
+         },
+         {"A"},
+         {}},
+        {"user catalogue a FIFO",
+         [&] {
+             write(catalogue_path, "A\n");
+             std::filesystem::create_directories(user + "exams");
+             std::filesystem::create_symlink(fifo, user + "exams/exams");
+         },
+         {"A"},
+         {"The pool catalogue " + user + "exams/exams cannot be read: not a regular file"}},
+    };
+    chmod(dir.path().c_str(), 0755);
+    for (const auto& c : cases) {
+        reset();
+        c.make();
+        AsUnprivilegedUser as_user; // to whom permissions apply
+        ASSERT_TRUE(as_user.Active());
+        const Catalogue catalogue = Catalogue::Read(program, user);
+        std::vector<std::string> names;
+        for (const Catalogue::Entry& entry : catalogue.entries)
+            names.push_back(entry.name);
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(catalogue.problems, c.problems) << c.what;
+    }
+    chmod((user + "exams").c_str(), 0755);
+
+    // A pool file that is a FIFO or huge is glanced at, never waited on or read whole.
+    reset();
+    write(catalogue_path, "Pipe\nHuge\n");
+    std::filesystem::create_symlink(fifo, program + "exams/Pipe.txt");
+    write(program + "exams/Huge.txt", "Effective=2026-07-01\n" + std::string(20 << 20, 'x'));
+    const Catalogue catalogue = Catalogue::Read(program, user);
+    ASSERT_EQ(catalogue.entries.size(), 2u);
+    EXPECT_EQ(catalogue.entries[0].Label({2026, 12, 1}), "Pipe");
+    EXPECT_EQ(catalogue.entries[1].Label({2026, 12, 1}),
+              "Huge" + dash + "in force until 2030-06-30");
+}
+#endif

@@ -64,3 +64,22 @@ TEST(GuardedFile, RefusesWhatIsNotAReadableRegularFileWithinTheLimit) {
 #endif
     std::remove(big.c_str());
 }
+
+TEST(GuardedFile, ReadsOnlyThePrefixOfARegularFile) {
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "/guarded-prefix.txt";
+    std::ofstream(path, std::ios::binary) << "Effective=2026-07-01\n" << std::string(100000, 'x');
+    EXPECT_EQ(GuardedFile::ReadPrefix(path, 9), "Effective");
+    EXPECT_EQ(GuardedFile::ReadPrefix(path, 200000).size(), 100021u);
+#ifdef _WIN32
+    EXPECT_THROW(GuardedFile::ReadPrefix(dir, 64), GuardedFile::Error);
+#else
+    const std::string fifo = dir + "/guarded-prefix-fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& refused : {fifo, std::string("/dev/zero"), dir})
+        EXPECT_THROW(GuardedFile::ReadPrefix(refused, 64), GuardedFile::Error) << refused;
+    std::remove(fifo.c_str());
+#endif
+    std::remove(path.c_str());
+}

@@ -83,10 +83,13 @@ TEST_P(RealPools, ReadCompletely) {
                 EXPECT_EQ(q.value.find("~~"), std::string::npos) << q.name;
                 if (!q.figure.empty())
                     figures.insert(q.figure);
-                // Every text shows: none is blanked by its non-ASCII characters.
+                // Every text shows whole: none is blanked by its non-ASCII
+                // characters, none is long enough to be shortened.
                 for (const std::string& text :
-                     {q.value, q.choice[0], q.choice[1], q.choice[2], q.choice[3]})
+                     {q.value, q.choice[0], q.choice[1], q.choice[2], q.choice[3]}) {
                     EXPECT_EQ(WStr2Str(Str2WStr(text)), text) << q.name;
+                    EXPECT_EQ(ShortenText(text), text) << q.name;
+                }
             }
         }
     }

@@ -80,3 +80,43 @@ TEST(TextConversion, AsciiPassesBothWaysUnchanged) {
     EXPECT_EQ(WStr2Str(wxString(L"K1A01")), "K1A01");
     EXPECT_EQ(Str2WStr(""), wxString());
 }
+
+TEST(ShortenText, TextsLongerThanAnyQuestionAreCutWithANote) {
+    const std::string note = "\xE2\x80\xA6 (shortened: the pool gives ";
+    const std::string e_acute = "\xC3\xA9";
+    struct Case {
+        std::string text;
+        std::size_t max_chars;
+        std::size_t max_lines;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"What is a dipole?", 2000, 30, "What is a dipole?"},
+        {"abcde", 5, 30, "abcde"},
+        {"abcdef", 5, 30, "abcde" + note + "6 characters)"},
+        {"", 0, 1, ""},
+        // Characters, not bytes: a two-byte character is never split.
+        {e_acute + e_acute + e_acute, 2, 30, e_acute + e_acute + note + "3 characters)"},
+        {"\xFF\xFE"
+         "abc",
+         3, 30,
+         "\xFF\xFE"
+         "a" +
+             note + "5 characters)"},
+        {"one\ntwo", 2000, 2, "one\ntwo"},
+        {"one\ntwo\nthree", 2000, 2, "one\ntwo" + note + "13 characters)"},
+        {std::string(1'048'576, 'x'), 3, 30, "xxx" + note + "1,048,576 characters)"},
+        {std::string(1'000, 'x'), 999, 30, std::string(999, 'x') + note + "1,000 characters)"},
+        {std::string(100'000, '\n'), 2000, 30,
+         std::string(29, '\n') + note + "100,000 characters)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortenText(c.text, c.max_chars, c.max_lines), c.shown) << c.text.substr(0, 20);
+
+    // The limits by default: far beyond the published pools' texts.
+    const std::string megabyte(1u << 20, 'q');
+    const std::string shown = ShortenText(megabyte);
+    EXPECT_EQ(shown, std::string(kShownTextChars, 'q') + note + "1,048,576 characters)");
+    // The same text gives the same result, so an answer still finds its choice.
+    EXPECT_EQ(ShortenText(megabyte), shown);
+}

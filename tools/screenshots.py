@@ -1,8 +1,12 @@
-"""Takes the screenshots of the user guide: walks through a short test of the
-sample pool in the built program and saves a picture of each window.
-Run by tools/screenshots, under an Xvfb display with an accessibility bus."""
+"""Takes the screenshots of the user guide: walks through a short test in the
+built program and saves a picture of each window. With publications given,
+they are imported with zorvane-import into a data folder of their own and the
+test is taken from that pool (the pictures in docs/ come from the Technician
+pool); otherwise from the sample pool. Run by tools/screenshots, under an Xvfb
+display with an accessibility bus."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -11,11 +15,29 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi_driver as zorvane  # noqa: E402
 
 program_path, out = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+publications = [os.path.abspath(p) for p in sys.argv[3:]]
 os.makedirs(out, exist_ok=True)
 work = tempfile.mkdtemp()
+
+# The questions of the walk: a right answer, a wrong one with a figure, and a
+# last one that is left unanswered.
+if publications:
+    # A copy of the program finds the imported pool beside itself.
+    data = os.path.join(work, "share", "zorvane")
+    os.makedirs(os.path.join(work, "bin"))
+    os.makedirs(os.path.join(data, "exams"))
+    os.makedirs(os.path.join(data, "images"))
+    shutil.copy(program_path, os.path.join(work, "bin"))
+    importer = os.path.join(os.path.dirname(program_path), "zorvane-import")
+    for publication in publications:
+        subprocess.run([importer, "--data-dir", data, publication], check=True)
+    program_path = os.path.join(work, "bin", os.path.basename(program_path))
+    names, right, wrong = ["T5D08", "T6C02", "T9A03"], "2 amperes", "Transistor"
+else:
+    names, right, wrong = ["S1A01", "S3A01", "S2A02"], "3 amperes", "About 20 metres"
 worklist = os.path.join(work, "needs-work.txt")
 with open(worklist, "w") as f:
-    f.write("S1A01\nS3A01\nS2A02\n")
+    f.write("".join(name + "\n" for name in names))
 
 
 def shot(window, name):
@@ -39,7 +61,7 @@ try:
 
     formats = zorvane.window(app, "Zorvane")
     zorvane.press(zorvane.find(formats, "radio button", "Use Needs-Work List"))
-    zorvane.click(zorvane.find(formats, "push button", "..."), 1.0)
+    zorvane.click(zorvane.find(formats, "push button", "Choose a needs-work file"), 1.0)
     zorvane.choose_file(zorvane.window(app, "Select a Needs-Work File"), worklist)
     zorvane.press(zorvane.find(formats, "check box", "Shuffle Questions"))
     shot(formats, "format-dialog.png")
@@ -47,17 +69,19 @@ try:
 
     question = question_window(app)
     shot(question, "question-window.png")
-    zorvane.press(zorvane.find(question, "check box", "3 amperes"))
+    zorvane.press(zorvane.find(question, "check box", right))
     zorvane.press(zorvane.find(question, "push button", "Check Answer"))
     shot(question, "question-checked.png")
     zorvane.press(zorvane.find(question, "push button", "Next"), 1.0)
 
     question = question_window(app)
-    zorvane.press(zorvane.find(question, "check box", "About 20 metres"))
+    zorvane.press(zorvane.find(question, "check box", wrong))
     zorvane.press(zorvane.find(question, "push button", "Check Answer"))
     shot(question, "question-wrong.png")
+    before = [w.name for w in zorvane.windows(app)]
     zorvane.press(zorvane.find(question, "push button", "View Diagram"), 1.0)
-    shot(zorvane.window(app, "S3-1"), "figure-window.png")
+    figure = [w for w in zorvane.windows(app) if w.name not in before][0]
+    shot(figure, "figure-window.png")
     zorvane.press(zorvane.find(question, "push button", "Next"), 1.0)
 
     question = question_window(app)
@@ -66,3 +90,4 @@ try:
     shot(results, "results-window.png")
 finally:
     program.kill()
+    shutil.rmtree(work, ignore_errors=True)

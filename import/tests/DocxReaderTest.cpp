@@ -95,6 +95,17 @@ TEST(DocxReader, BrokenDocumentsAreRefused) {
     ASSERT_NE(body, std::string::npos) << "the test zip should store its parts uncompressed";
     corrupted[body] = 'X'; // the stored checksum no longer matches
     const std::string xml_head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    // Hostile documents: each ends in its message, in bounded time and memory.
+    std::string nested;
+    for (int i = 0; i < 150000; ++i)
+        nested += "<w:tbl>";
+    for (int i = 0; i < 150000; ++i)
+        nested += "</w:tbl>";
+    std::string empty_paragraphs;
+    for (std::size_t i = 0; i <= PoolDocument::kMostLines; ++i)
+        empty_paragraphs += "<w:p/>";
+    const std::string run_of_spaces =
+        "<w:p><w:r><w:t>" + std::string(DocxReader::kLargestXml, ' ') + "</w:t></w:r></w:p>";
 
     const struct {
         const char* what;
@@ -109,6 +120,23 @@ TEST(DocxReader, BrokenDocumentsAreRefused) {
          "not a Word document"},
         {"spreadsheet", MakeZip({{"xl/workbook.xml", xml_head + "<workbook/>"}}),
          "not a Word document"},
+        {"150000 nested tables", MakeZip({{"word/document.xml", DocumentXml(nested)}}),
+         "damaged document: word/document.xml nests its elements more than 256 deep"},
+        {"zip bomb: unpacks to more than it declares",
+         MakeDeflatedZip("word/document.xml", DocumentXml(run_of_spaces.substr(0, 1 << 20)), 1000),
+         "damaged document: cannot unpack word/document.xml"},
+        {"huge part", MakeDeflatedZip("word/document.xml", DocumentXml(run_of_spaces), 0xFFFFFFFE),
+         "too large to be a question pool: word/document.xml unpacks to more than 64 MB"},
+        {"a million empty paragraphs",
+         MakeZip({{"word/document.xml", DocumentXml(empty_paragraphs)}}),
+         "too large to be a question pool: more than 1000000 lines"},
+        {"entities",
+         MakeZip(
+             {{"word/document.xml", xml_head + "<!DOCTYPE w:document [<!ENTITY a \"aaaaaaaa\">]>" +
+                                        "<w:document><w:body><w:p><w:r><w:t>&a;</w:t></w:r></w:p>"
+                                        "</w:body></w:document>"}}),
+         "damaged document: word/document.xml declares a document type"},
+        {"not a zip archive", "PK\x03\x04 and nothing more", "damaged document"},
     };
     for (const auto& c : cases) {
         try {
@@ -120,4 +148,25 @@ TEST(DocxReader, BrokenDocumentsAreRefused) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << c.what;
         }
     }
+}
+
+// A run of megabytes is one line, read in linear time; tables nested as deep
+// as real documents nest them are read.
+TEST(DocxReader, LongRunsAndDeepTables) {
+    std::string long_text;
+    for (int i = 0; i < 6400000 / 3; ++i)
+        long_text += "ab ";
+    std::string tables;
+    for (int i = 0; i < 80; ++i)
+        tables += "<w:tbl><w:tr><w:tc>";
+    tables += "<w:p>" + WordRun(Text("deep")) + "</w:p>";
+    for (int i = 0; i < 80; ++i)
+        tables += "</w:tc></w:tr></w:tbl>";
+    TestDocx docx;
+    docx.Xml("<w:p>" + WordRun(Text(long_text)) + "</w:p>").Xml(tables);
+    const PoolDocument document = Read(docx);
+    ASSERT_EQ(document.lines.size(), 2u);
+    EXPECT_EQ(document.lines[0].size(), long_text.size());
+    EXPECT_TRUE(document.lines[0] == long_text);
+    EXPECT_EQ(document.lines[1], "deep");
 }

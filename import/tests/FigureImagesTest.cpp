@@ -53,4 +53,20 @@ TEST(FigureImages, UnmatchedPicturesAreReported) {
     EXPECT_FALSE(unreadable.Has("K1"));
     ASSERT_EQ(unreadable.Problems().size(), 1u);
     EXPECT_NE(unreadable.Problems()[0].find("image1.emf"), std::string::npos);
+
+    // A few bytes that declare a picture of gigabytes are refused before decoding.
+    std::string png = TestDocx::Image("png", 2, 2, 0);
+    png.replace(16, 8, std::string("\0\0\xEA\x60\0\0\xEA\x60", 8)); // 60000 by 60000
+    std::string jpeg = TestDocx::Image("jpeg", 2, 2, 0);
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    jpeg.replace(frame + 5, 4, "\xEA\x60\xEA\x60");
+    for (const std::string& huge : {png, jpeg}) {
+        document.pictures = {{20, "K1", "image1", huge}};
+        const FigureImages too_large(document, PoolWithFigures({"K1"}));
+        EXPECT_FALSE(too_large.Has("K1"));
+        ASSERT_EQ(too_large.Problems().size(), 1u);
+        EXPECT_EQ(too_large.Problems()[0],
+                  "figure K1: the picture image1 is too large (60000 by 60000 pixels)");
+    }
 }

@@ -5,8 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#ifndef _WIN32
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -16,10 +26,10 @@ struct Result {
     std::string err;
 };
 
-Result Import(const std::vector<std::string>& args,
-              const std::string& default_dir = "/nonexistent") {
+Result Import(const std::vector<std::string>& args, const std::string& default_dir = "/nonexistent",
+              const std::string& user_dir = std::string()) {
     std::ostringstream out, err;
-    const int status = ImportCommand(default_dir).Run(args, out, err);
+    const int status = ImportCommand(default_dir, user_dir).Run(args, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -86,12 +96,13 @@ TEST(ImportCommand, ImportsADocument) {
     const Result result = Import({file}, data);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find("Imported Kestrel"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Imported Kestrel 2030-2034"), std::string::npos) << result.out;
     EXPECT_EQ(FilesBelow(data),
-              (std::vector<std::string>{"exams", "exams/Kestrel.txt", "exams/exams", "images",
-                                        "images/2030-K1-2.png", "images/2030-K1.png"}));
-    const std::string pool = ReadWholeFile(data + "/exams/Kestrel.txt");
-    EXPECT_TRUE(StartsWith(pool, "Effective=2030-07-01\nPeriod=2030\nName=Kestrel\n\n")) << pool;
+              (std::vector<std::string>{"exams", "exams/Kestrel 2030-2034.txt", "exams/exams",
+                                        "images", "images/2030-K1-2.png", "images/2030-K1.png"}));
+    const std::string pool = ReadWholeFile(data + "/exams/Kestrel 2030-2034.txt");
+    EXPECT_TRUE(StartsWith(pool, "Effective=2030-07-01\nPeriod=2030\nName=Kestrel 2030-2034\n\n"))
+        << pool;
     // The picture named K1 is K1; the JPEG left over became K1-2 and a PNG.
     EXPECT_EQ(ReadWholeFile(data + "/images/2030-K1.png"), TestDocx::Image("png", 4, 4, 100));
     EXPECT_TRUE(StartsWith(ReadWholeFile(data + "/images/2030-K1-2.png"), "\x89PNG"));
@@ -100,7 +111,7 @@ TEST(ImportCommand, ImportsADocument) {
     const Result renamed = Import({"--data-dir", data, "--name=Kestrel 2030", "--effective",
                                    "2030-08-01", "--period", "2031", file});
     EXPECT_EQ(renamed.status, 0) << renamed.err;
-    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel\nKestrel 2030\n");
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel 2030-2034\nKestrel 2030\n");
     EXPECT_TRUE(StartsWith(ReadWholeFile(data + "/exams/Kestrel 2030.txt"),
                            "Effective=2030-08-01\nPeriod=2031\nName=Kestrel 2030\n\n"));
     EXPECT_TRUE(FileExists(data + "/images/2031-K1.png"));
@@ -149,6 +160,7 @@ TEST(ImportCommand, WrongCommandLines) {
         {"--name", "Falcon", file}, // not the pool letter
         {"--period", "20x0", file},
         {"--effective", "", file},
+        {"--user", file}, // together with --data-dir
     };
     for (const std::vector<std::string>& args : cases) {
         std::vector<std::string> with_data = args;
@@ -163,8 +175,95 @@ TEST(ImportCommand, WrongCommandLines) {
     const Result help = Import({"--help"}, "/opt/zorvane/bin/../share/zorvane");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: zorvane-import"), std::string::npos);
-    EXPECT_NE(help.out.find("(default: /opt/zorvane/bin/../share/zorvane)"), std::string::npos);
+    EXPECT_NE(help.out.find("The program's own data folder: /opt/zorvane/bin/../share/zorvane\n"),
+              std::string::npos)
+        << help.out;
+    EXPECT_EQ(Import({"--user", file}).status, 2); // no user folder known
 }
+
+// Each edition under its class and period; the same edition again replaces
+// the earlier import and says so, while the other edition stays.
+TEST(ImportCommand, EditionsStandSideBySide) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    const Result first = Import({"--data-dir", data, file});
+    const Result older = Import({"--data-dir", data, "--period", "2026", file});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(older.status, 0) << older.err;
+    EXPECT_EQ(first.out.find("replaces"), std::string::npos) << first.out;
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel 2030-2034\nKestrel 2026-2030\n");
+
+    const std::string before = ReadWholeFile(data + "/exams/Kestrel 2026-2030.txt");
+    const Result again = Import({"--data-dir", data, file});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("It replaces the pool Kestrel 2030-2034 that was there before."),
+              std::string::npos)
+        << again.out;
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel 2030-2034\nKestrel 2026-2030\n");
+    EXPECT_EQ(ReadWholeFile(data + "/exams/Kestrel 2026-2030.txt"), before);
+}
+
+// Without --data-dir: the program's folder where it may be written, otherwise
+// the user's own, made when missing; --user asks for the user's own.
+#ifndef _WIN32 // folder permissions of Unix
+TEST(ImportCommand, ChoosesTheFolderItMayWrite) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string program = dir.path() + "/usr/share/zorvane";
+    const std::string user = dir.path() + "/home/.local/share/zorvane";
+    std::filesystem::create_directories(program + "/exams");
+    std::filesystem::create_directories(dir.path() + "/home");
+
+    const Result own = Import({"--user", file}, program, user);
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_NE(own.out.find("into " + user + "/exams/Kestrel 2030-2034.txt"), std::string::npos)
+        << own.out;
+    EXPECT_TRUE(FilesBelow(program + "/exams").empty());
+
+    const Result writable = Import({file}, program, user);
+    EXPECT_EQ(writable.status, 0) << writable.err;
+    EXPECT_TRUE(FileExists(program + "/exams/Kestrel 2030-2034.txt"));
+
+    std::filesystem::remove_all(dir.path() + "/home/.local"); // made by root above
+    std::filesystem::remove_all(program + "/exams");
+    std::filesystem::create_directories(program + "/exams");
+    // As a user, to whom permissions apply: the program's folder is read-only,
+    // home is theirs, and a second home may not be written.
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.path(), perms::owner_all | perms::group_read |
+                                                 perms::group_exec | perms::others_read |
+                                                 perms::others_exec);
+    std::filesystem::permissions(program + "/exams", perms::owner_read | perms::owner_exec |
+                                                         perms::others_read | perms::others_exec);
+    std::filesystem::permissions(dir.path() + "/home", perms::all);
+    std::filesystem::create_directories(dir.path() + "/locked");
+    std::filesystem::permissions(dir.path() + "/locked", perms::owner_read | perms::owner_exec |
+                                                             perms::others_read |
+                                                             perms::others_exec);
+    Result fallback, blocked;
+    {
+        AsUnprivilegedUser as_user;
+        ASSERT_TRUE(as_user.Active());
+        fallback = Import({file}, program, user);
+        blocked = Import({file}, program, dir.path() + "/locked/home/zorvane");
+    }
+    std::filesystem::permissions(program + "/exams", perms::owner_all);
+    std::filesystem::permissions(dir.path() + "/locked", perms::owner_all);
+    EXPECT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_NE(fallback.out.find("You may not write in the program's folder " + program),
+              std::string::npos)
+        << fallback.out;
+    EXPECT_TRUE(FileExists(user + "/exams/Kestrel 2030-2034.txt"));
+    EXPECT_TRUE(FilesBelow(program + "/exams").empty());
+    // A user folder that cannot be made: one line, nothing written.
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_TRUE(OneLine(blocked.err)) << blocked.err;
+    EXPECT_NE(blocked.err.find("Permission denied"), std::string::npos) << blocked.err;
+    EXPECT_TRUE(FilesBelow(dir.path() + "/locked").empty());
+}
+#endif
 
 // Files that are no pool, and a data folder that cannot take one: a one-line
 // message, exit status 1, nothing written.
@@ -174,6 +273,15 @@ TEST(ImportCommand, BadInputAndUnwritableFolder) {
     const std::string damaged = dir.Write("damaged.docx", KestrelDocx().substr(0, 3000));
     const std::string data = dir.path() + "/data";
     std::filesystem::create_directory(data);
+#ifndef _WIN32
+    const std::string fifo = dir.path() + "/fifo.docx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.path() + "/zero.docx";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+#endif
+    std::string nested;
+    for (int i = 0; i < 150000; ++i)
+        nested += "<w:tbl>";
     const std::vector<std::string> files = {
         dir.Write("pool.pdf", "%PDF-1.7\n"),
         dir.Write("notes.txt", "Meeting notes\nNothing to see\n"),
@@ -181,6 +289,12 @@ TEST(ImportCommand, BadInputAndUnwritableFolder) {
         damaged,
         dir.path() + "/missing.docx",
         data,
+#ifndef _WIN32 // no FIFOs or devices there
+        fifo,
+        zero,
+        "/dev/null",
+#endif
+        dir.Write("nested.docx", MakeZip({{"word/document.xml", DocumentXml(nested)}})),
     };
     for (const std::string& file : files) {
         const Result result = Import({"--data-dir", data, file});
@@ -226,3 +340,61 @@ TEST(ImportCommand, NamesBeyondAsciiForTheDocumentAndTheDataFolder) {
                            "bung\n\n"));
     EXPECT_TRUE(FileExists(data + "/images/2030-K1.png"));
 }
+
+#ifndef _WIN32 // mount namespaces are Linux's
+// A data folder on a full file system: one line with the system's reason,
+// and the pools there as they were, without temporary files. The folder is a
+// small file system of its own, mounted in a mount namespace of a child
+// process; where that is not allowed the test is skipped.
+TEST(ImportCommand, FullDataFolderChangesNothing) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipe_fds[0]);
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+            mount("tmpfs", data.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        std::filesystem::create_directory(data + "/exams");
+        std::ofstream(data + "/exams/exams") << "Existing\n";
+        std::ofstream(data + "/exams/Existing.txt") << "Effective=2030-07-01\n";
+        {
+            std::ofstream filler(data + "/filler");
+            const std::string block(4096, 'x');
+            while (filler << block && filler.flush())
+                ;
+        }
+        const Result result = Import({"--data-dir", data, file});
+        std::string report = std::to_string(result.status) + "\n" + result.err + "--\n" +
+                             ReadWholeFile(data + "/exams/exams") + "--\n";
+        for (const std::string& name : FilesBelow(data))
+            report += name + "\n";
+        (void)!write(pipe_fds[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(StartsWith(report, "1\nzorvane-import: ")) << report;
+    EXPECT_NE(report.find(std::strerror(ENOSPC)), std::string::npos) << report;
+    const std::size_t listing = report.find("--\n");
+    ASSERT_NE(listing, std::string::npos);
+    EXPECT_TRUE(OneLine(report.substr(2, listing - 2))) << report;
+    EXPECT_EQ(report.substr(listing),
+              "--\nExisting\n--\nexams\nexams/Existing.txt\nexams/exams\nfiller\n");
+}
+#endif

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -37,31 +38,66 @@ const std::set<std::string> kExtraFigures = {"E5-1", "E6-1", "E6-2", "E6-3", "E7
 
 const OfficialFile kDocuments[] = {
     {"sources/Technician Pool and Syllabus 2022-2026 Public Release Errata March 7 2022.docx",
-     "technician-2022-2026", "Technician", "2022", 35, 411, kTechnicianFigures},
+     "technician-2022-2026", "Technician 2022-2026", "2022", 35, 411, kTechnicianFigures},
     {"sources/2026-2030 Technician Pool and Syllabus Public Release Dec 18 2025.docx",
-     "technician-2026-2030", "Technician", "2026", 35, 409, kTechnicianFigures},
+     "technician-2026-2030", "Technician 2026-2030", "2026", 35, 409, kTechnicianFigures},
     {"sources/General Class Pool and Syllabus 2023-2027 Public Release with 6th Errata Feb 4 "
      "2026.docx",
      "general-2023-2027",
-     "General",
+     "General 2023-2027",
      "2023",
      35,
      423,
      {"G7-1"}},
     {"sources/2024-2028 Extra Class Question Pool and Syllabus Public Release with 4th Errata Feb "
      "4 2026.docx",
-     "extra-2024-2028", "Extra", "2024", 50, 599, kExtraFigures},
+     "extra-2024-2028", "Extra 2024-2028", "2024", 50, 599, kExtraFigures},
+#ifndef _WIN32 // built without a PDF reader there
+    // The edition in force from 2026-07-01 is published only as a PDF.
+    {"sources/2026-2030 Technician Pool and Syllabus Public Release Feb 19 2026.pdf",
+     "technician-2026-2030", "Technician 2026-2030", "2026", 35, 409, kTechnicianFigures},
+    {"sources/General Class Pool and Syllabus 2023-2027 Public Release with 6th Errata Feb 4 "
+     "2026.pdf",
+     "general-2023-2027",
+     "General 2023-2027",
+     "2023",
+     35,
+     423,
+     {"G7-1"}},
+    {"sources/2024-2028 Extra Class Question Pool and Syllabus Public Release with 4th Errata Feb "
+     "4 2026.pdf",
+     "extra-2024-2028", "Extra 2024-2028", "2024", 50, 599, kExtraFigures},
+#endif
 };
 
 // The same editions as plain text saved from them (Technician 2026 from the Feb 19 2026 edition).
 const OfficialFile kTexts[] = {
-    {"technician-2022-2026.txt", "technician-2022-2026", "Technician", "2022", 35, 411,
+    {"technician-2022-2026.txt", "technician-2022-2026", "Technician 2022-2026", "2022", 35, 411,
      kTechnicianFigures},
-    {"technician-2026-2030.txt", "technician-2026-2030", "Technician", "2026", 35, 409,
+    {"technician-2026-2030.txt", "technician-2026-2030", "Technician 2026-2030", "2026", 35, 409,
      kTechnicianFigures},
-    {"general-2023-2027.txt", "general-2023-2027", "General", "2023", 35, 423, {"G7-1"}},
-    {"extra-2024-2028.txt", "extra-2024-2028", "Extra", "2024", 50, 599, kExtraFigures},
+    {"general-2023-2027.txt", "general-2023-2027", "General 2023-2027", "2023", 35, 423, {"G7-1"}},
+    {"extra-2024-2028.txt", "extra-2024-2028", "Extra 2024-2028", "2024", 50, 599, kExtraFigures},
 };
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Test names: the edition, and the form when it is not the .docx.
+std::string TestName(const testing::TestParamInfo<OfficialFile>& info) {
+    std::string name = info.param.edition;
+    if (EndsWith(info.param.file, ".pdf"))
+        name += "_pdf";
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+wxSize PictureSize(const std::string& path) {
+    const wxImage image(wxString::FromUTF8(path), wxBITMAP_TYPE_ANY);
+    return image.IsOk() ? image.GetSize() : wxSize();
+}
 
 bool SamePicture(const std::string& png_path, const std::string& original_path) {
     const wxImage png(wxString::FromUTF8(png_path), wxBITMAP_TYPE_PNG);
@@ -87,13 +123,14 @@ protected:
 
 TEST_P(OfficialPools, ImportedAndReadBack) {
     const OfficialFile& official = GetParam();
-    const bool from_docx = std::string(official.file).find(".docx") != std::string::npos;
+    const bool from_docx = EndsWith(official.file, ".docx");
+    const bool from_text = EndsWith(official.file, ".txt");
     std::ostringstream out, err;
     ASSERT_EQ(ImportCommand("/nonexistent")
                   .Run({"--data-dir", dir.path(), kPools + "/" + official.file}, out, err),
               0)
         << err.str();
-    if (from_docx) {
+    if (!from_text) {
         EXPECT_EQ(err.str(), "");
     }
     EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), std::string(official.name) + "\n");
@@ -130,7 +167,7 @@ TEST_P(OfficialPools, ImportedAndReadBack) {
     // Each figure has its image, the very picture the committee published for it.
     for (const std::string& figure : figures) {
         const std::string image = dir.path() + "/images/" + official.year + "-" + figure + ".png";
-        if (!from_docx) {
+        if (from_text) {
             EXPECT_FALSE(FileExists(image)) << "plain text holds no pictures";
             continue;
         }
@@ -138,16 +175,17 @@ TEST_P(OfficialPools, ImportedAndReadBack) {
             kPools + "/figures/" + official.edition + "/" + figure +
             (FileExists(kPools + "/figures/" + official.edition + "/" + figure + ".png") ? ".png"
                                                                                          : ".jpg");
-        EXPECT_TRUE(SamePicture(image, original)) << image << " differs from " << original;
+        if (from_docx) {
+            EXPECT_TRUE(SamePicture(image, original)) << image << " differs from " << original;
+        } else {
+            // The PDF holds the same picture, compressed anew.
+            EXPECT_NE(PictureSize(image), wxSize()) << image;
+            EXPECT_EQ(PictureSize(image), PictureSize(original)) << image;
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, OfficialPools, testing::ValuesIn(kDocuments),
-                         [](const testing::TestParamInfo<OfficialFile>& info) {
-                             std::string name = info.param.edition;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Documents, OfficialPools, testing::ValuesIn(kDocuments), TestName);
 INSTANTIATE_TEST_SUITE_P(Texts, OfficialPools, testing::ValuesIn(kTexts),
                          [](const testing::TestParamInfo<OfficialFile>& info) {
                              std::string name = info.param.edition;
@@ -155,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, OfficialPools, testing::ValuesIn(kTexts),
                              return name;
                          });
 
-// Every official file is imported above, except the PDF, which is refused in one line.
-TEST(OfficialSources, EachFileIsImportedOrRefused) {
+// Every official file is imported above.
+TEST(OfficialSources, EachFileIsImported) {
     if (!FileExists(kPools + "/sources"))
         GTEST_SKIP() << "the official publications are not beside the project";
     // Compared as paths: Windows lists them with its own separator.
@@ -164,21 +202,174 @@ TEST(OfficialSources, EachFileIsImportedOrRefused) {
     for (const OfficialFile& official : kDocuments)
         imported.insert(kPools + "/" + official.file);
     for (const auto& entry : std::filesystem::directory_iterator(kPools + "/sources")) {
-        const std::string path = entry.path().string();
-        if (imported.count(entry.path()))
+#ifdef _WIN32 // built without a PDF reader: a PDF is refused in one line
+        if (entry.path().extension() == ".pdf") {
+            const std::string path = entry.path().u8string();
+            TempDir dir;
+            std::ostringstream out, err;
+            EXPECT_EQ(ImportCommand("/nonexistent").Run({"--data-dir", dir.path(), path}, out, err),
+                      1);
+            EXPECT_EQ(err.str(), "zorvane-import: " + path +
+                                     ": PDF import is not available in this build; import the "
+                                     ".docx\n");
             continue;
-        EXPECT_EQ(entry.path().extension(), ".pdf") << path << " is not imported by any test";
-        TempDir dir;
-        std::ostringstream out, err;
-        EXPECT_EQ(ImportCommand("/nonexistent").Run({"--data-dir", dir.path(), path}, out, err), 1);
-#ifdef _WIN32 // built without a PDF reader
-        EXPECT_EQ(err.str(), "zorvane-import: " + path +
-                                 ": PDF import is not available in this build; import the .docx\n");
-#else
-        EXPECT_EQ(err.str(), "zorvane-import: " + path +
-                                 ": PDF files cannot be read; import the .docx publication or "
-                                 "text saved from it\n");
+        }
 #endif
-        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        EXPECT_EQ(imported.count(entry.path()), 1u)
+            << entry.path() << " is not imported by any test";
     }
 }
+
+#ifndef _WIN32 // the PDFs are compared with the .docx publications
+namespace {
+
+// A question as the program reads it, its choices in a fixed order.
+struct ReadQuestion {
+    std::string text;
+    std::vector<std::string> choices;
+    std::string answer;
+    std::string figure;
+
+    bool operator==(const ReadQuestion& other) const {
+        return text == other.text && choices == other.choices && answer == other.answer &&
+               figure == other.figure;
+    }
+};
+
+void PrintTo(const ReadQuestion& question, std::ostream* os) {
+    *os << question.text << " | " << testing::PrintToString(question.choices) << " | "
+        << question.answer << " | " << question.figure;
+}
+
+// Imports the file into a folder of its own and reads the pool back.
+class ImportedPool {
+public:
+    explicit ImportedPool(const std::string& file) {
+        std::ostringstream out, err;
+        status = ImportCommand("/nonexistent").Run({"--data-dir", dir.path(), file}, out, err);
+        messages = err.str();
+        const std::string catalogue = ReadWholeFile(dir.path() + "/exams/exams");
+        const std::string name = catalogue.substr(0, catalogue.find('\n'));
+        if (status != 0 || name.empty())
+            return;
+        ExamTxt reader;
+        const Exam& exam = reader.readTxtFile(dir.path() + "/exams/" + name + ".txt");
+        year = exam.year;
+        for (const Subelement& sub : exam.subelement)
+            for (const Topic& topic : sub.topic)
+                for (const Question& q : topic.question) {
+                    ReadQuestion& read = questions[q.name];
+                    read.text = q.value;
+                    read.choices = q.choice;
+                    std::sort(read.choices.begin(), read.choices.end());
+                    read.answer = q.answer;
+                    read.figure = q.figure;
+                }
+    }
+
+    std::string Image(const std::string& figure) const {
+        return dir.path() + "/images/" + year + "-" + figure + ".png";
+    }
+
+    TempDir dir;
+    int status = -1;
+    std::string messages;
+    std::string year;
+    std::map<std::string, ReadQuestion> questions;
+};
+
+void ExpectSameQuestions(const ImportedPool& expected, const ImportedPool& actual) {
+    EXPECT_EQ(actual.questions.size(), expected.questions.size());
+    for (const auto& question : expected.questions) {
+        const auto found = actual.questions.find(question.first);
+        if (found == actual.questions.end())
+            ADD_FAILURE() << question.first << " is missing";
+        else
+            EXPECT_EQ(found->second, question.second) << question.first;
+    }
+}
+
+} // namespace
+
+// The .docx and the PDF of one edition give the same pool and figures of the
+// same size.
+TEST(OfficialSources, DocxAndPdfOfAnEditionAgree) {
+    if (!FileExists(kPools + "/sources"))
+        GTEST_SKIP() << "the official publications are not beside the project";
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    for (const char* edition :
+         {"sources/General Class Pool and Syllabus 2023-2027 Public Release with 6th Errata Feb 4 "
+          "2026",
+          "sources/2024-2028 Extra Class Question Pool and Syllabus Public Release with 4th Errata "
+          "Feb 4 2026"}) {
+        SCOPED_TRACE(edition);
+        const ImportedPool docx(kPools + "/" + edition + ".docx");
+        const ImportedPool pdf(kPools + "/" + edition + ".pdf");
+        ASSERT_EQ(docx.status, 0) << docx.messages;
+        ASSERT_EQ(pdf.status, 0) << pdf.messages;
+        EXPECT_EQ(pdf.messages, "");
+        EXPECT_EQ(pdf.year, docx.year);
+        ExpectSameQuestions(docx, pdf);
+        std::set<std::string> figures;
+        for (const auto& question : docx.questions)
+            if (!question.second.figure.empty())
+                figures.insert(question.second.figure);
+        EXPECT_FALSE(figures.empty());
+        for (const std::string& figure : figures) {
+            EXPECT_NE(PictureSize(pdf.Image(figure)), wxSize()) << figure;
+            EXPECT_EQ(PictureSize(pdf.Image(figure)), PictureSize(docx.Image(figure))) << figure;
+        }
+    }
+}
+
+// The Technician edition of Feb 19 2026, from its PDF, is the text converted
+// from that PDF, with the squares the plain text lost, and with the four
+// questions its errata sheet changed in their new wording.
+TEST(OfficialSources, TechnicianPdfOfFebruary2026) {
+    if (!FileExists(kPools + "/sources"))
+        GTEST_SKIP() << "the official publications are not beside the project";
+    const ImportedPool pdf(kPools +
+                           "/sources/2026-2030 Technician Pool and Syllabus Public Release Feb 19 "
+                           "2026.pdf");
+    const ImportedPool text(kPools + "/technician-2026-2030.txt");
+    ASSERT_EQ(pdf.status, 0) << pdf.messages;
+    ASSERT_EQ(text.status, 0) << text.messages;
+
+    // Plain text cannot raise a digit: "I2" there is "I²" in the PDF.
+    std::map<std::string, ReadQuestion> as_text = pdf.questions;
+    auto lower = [](std::string& text) {
+        int squares = 0;
+        for (std::size_t pos; (pos = text.find("\u00B2")) != std::string::npos; ++squares)
+            text.replace(pos, 2, "2");
+        return squares;
+    };
+    int squares = 0;
+    for (auto& question : as_text) {
+        lower(question.second.text);
+        lower(question.second.answer);
+        for (std::string& choice : question.second.choices)
+            squares += lower(choice);
+        std::sort(question.second.choices.begin(), question.second.choices.end());
+    }
+    EXPECT_EQ(squares, 5); // T5C08 C, T5D01 C and D, T5D02 C and D
+    EXPECT_EQ(pdf.questions.size(), 409u);
+    EXPECT_EQ(as_text.size(), text.questions.size());
+    for (const auto& question : text.questions)
+        EXPECT_EQ(as_text[question.first], question.second) << question.first;
+
+    const std::vector<std::string>& t5c08 = pdf.questions.at("T5C08").choices;
+    EXPECT_EQ(std::count(t5c08.begin(), t5c08.end(), "P = I\u00B2 x E"), 1);
+    const std::map<std::string, std::string> errata = {
+        {"T1C01", "For which classes of amateur radio licenses does the FCC currently issue new "
+                  "licenses?"},
+        {"T5A05", "A difference in which of the following causes electron flow?"},
+        {"T7A09", "What is the function of the switch which selects either SSB or CW-FM on some "
+                  "VHF power amplifiers?"},
+        {"T0A10", "What hazard exists when rapidly charging or discharging an unprotected "
+                  "battery?"},
+    };
+    for (const auto& question : errata)
+        EXPECT_EQ(pdf.questions.at(question.first).text, question.second);
+}
+#endif

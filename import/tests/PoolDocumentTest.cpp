@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string Utf16LittleEndian(const std::u16string& text) {
@@ -42,6 +49,18 @@ TEST(PoolDocument, LoadTellsFileKinds) {
     EXPECT_EQ(PoolDocument::Load(dir.Write("pool.docx", TestDocx().Paragraph("a").Bytes())).lines,
               (std::vector<std::string>{"a"}));
 
+    // Files that are no documents, and documents too large to be a pool.
+#ifndef _WIN32 // no FIFOs or devices there
+    const std::string fifo = dir.path() + "/fifo.docx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.path() + "/zero.docx";
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+#endif
+    // Sparse: no disk space for its size.
+    const std::string huge = dir.Write("huge.docx", "PK\x03\x04");
+    std::filesystem::resize_file(huge, (256 << 20) + 1);
+    const std::string much_text = dir.Write("much.txt", "");
+    std::filesystem::resize_file(much_text, (64 << 20) + 1);
     const struct {
         const char* what;
         std::string path;
@@ -50,14 +69,24 @@ TEST(PoolDocument, LoadTellsFileKinds) {
 #ifdef _WIN32 // built without a PDF reader
         {"PDF", dir.Write("pool.pdf", "%PDF-1.7\n%\xE2\xE3\n"), "PDF import is not available"},
 #else
-        {"PDF", dir.Write("pool.pdf", "%PDF-1.7\n%\xE2\xE3\n"), "PDF files cannot be read"},
+        {"PDF cut short", dir.Write("pool.pdf", "%PDF-1.7\n%\xE2\xE3\n"), "cut short"},
 #endif
         {"Word 97", dir.Write("pool.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)),
          "Word 97-2003"},
         {"binary", dir.Write("pool.bin", std::string("\x89PNG\r\n\x1A\n\0\0", 10)),
          "not a question pool"},
-        {"folder", dir.path(), "is a folder"},
+        {"folder", dir.path(), "Is a directory"},
         {"missing", dir.path() + "/missing.docx", "No such file"},
+#ifndef _WIN32
+        {"FIFO", fifo, "not a regular file"},
+        {"link to /dev/zero", zero, "not a regular file"},
+        {"device", "/dev/null", "not a regular file"},
+#endif
+        {"over 256 MB", huge, "larger than 256 MB"},
+        {"over 64 MB of text", much_text,
+         "too large to be a question pool: more than 64 MB of text"},
+        {"too many lines", dir.Write("lines.txt", std::string(PoolDocument::kMostLines + 1, '\n')),
+         "too large to be a question pool: more than 1000000 lines"},
     };
     for (const auto& c : cases) {
         try {
@@ -66,6 +95,7 @@ TEST(PoolDocument, LoadTellsFileKinds) {
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
                 << c.what << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << c.what;
         }
     }
 }

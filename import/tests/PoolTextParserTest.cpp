@@ -205,8 +205,13 @@ TEST(PoolTextParser, QuestionBlocks) {
 }
 
 TEST(PoolTextParser, TitlePage) {
+    // A title line of megabytes is scanned in linear time.
+    const std::string long_line = "Effective " + std::string(100000, '1') + " ";
+    std::string ones;
+    for (int i = 0; i < 1600000; ++i)
+        ones += "1 ";
     const struct {
-        const char* title;
+        std::string title;
         const char* class_name;
         const char* period;
         const char* effective;
@@ -217,14 +222,18 @@ TEST(PoolTextParser, TitlePage) {
          "2028 Amateur Extra Class\nEffective July 1, 2024\n",
          "Extra", "2024", "2024-07-01"},
         {"Question pool\nEffective soon\n", "", "", ""},
+        {"2030-2034 Kestrel Class\nEffective 7/ 1/2030\n", "Kestrel", "2030", "2030-07-01"},
+        {"2030-2034 Kestrel Class\nEffective " + ones + "\n", "Kestrel", "2030", ""},
+        {"2030-2034 Kestrel Class\n" + long_line + "July 1, 2030\n", "Kestrel", "2030",
+         "2030-07-01"},
     };
     for (const auto& c : cases) {
-        const PublishedPool pool =
-            Parse(std::string(c.title) + "SUBELEMENT T1 - R [1 Group]\n"
-                                         "T1A01 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n");
-        EXPECT_EQ(pool.class_name, c.class_name) << c.title;
-        EXPECT_EQ(pool.period, c.period) << c.title;
-        EXPECT_EQ(pool.effective, c.effective) << c.title;
+        const PublishedPool pool = Parse(c.title + "SUBELEMENT T1 - R [1 Group]\n"
+                                                   "T1A01 (A)\nQ?\nA. a\nB. b\nC. c\nD. d\n~~\n");
+        const std::string title = c.title.substr(0, 80);
+        EXPECT_EQ(pool.class_name, c.class_name) << title;
+        EXPECT_EQ(pool.period, c.period) << title;
+        EXPECT_EQ(pool.effective, c.effective) << title;
     }
 }
 

@@ -1,15 +1,28 @@
 #include "PoolWriter.h"
 #include "ExamTxt.h"
+#include "FolderLock.h"
 #include "PoolTextParser.h"
+#include "StagedFiles.h"
 #include "TestDocx.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -154,3 +167,148 @@ TEST(PoolWriter, FailureLeavesNothingWritten) {
     EXPECT_THROW(PoolWriter(dir.path() + "/missing").WritePool(pool, kHeader, Figures(pool)),
                  std::runtime_error);
 }
+
+#ifndef _WIN32 // Unix modes, flock, fork, signals, FIFOs and devices
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Sets the process's umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : before(umask(mask)) {}
+    ~Umask() { umask(before); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t before;
+};
+
+} // namespace
+
+// Whoever installs a pool, every user's program must read it: files 0644 and
+// folders 0755 whatever the umask; a catalogue that is there keeps its mode.
+TEST(PoolWriter, InstalledFilesAreReadableByEveryone) {
+    TempDir dir;
+    const PublishedPool pool = ParsedPool();
+    {
+        const Umask mask(077);
+        PoolWriter(dir.path()).WritePool(pool, kHeader, Figures(pool));
+    }
+    const struct {
+        const char* path;
+        mode_t mode;
+    } cases[] = {
+        {"exams", 0755},
+        {"images", 0755},
+        {"exams/Kestrel.txt", 0644},
+        {"exams/exams", 0644},
+        {"images/2030-K1.png", 0644},
+        {"images/2030-K2-1.png", 0644},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModeOf(dir.path() + "/" + c.path), c.mode) << c.path;
+
+    // A catalogue kept private by its owner stays private; the new pool is readable.
+    ASSERT_EQ(chmod((dir.path() + "/exams/exams").c_str(), 0600), 0);
+    {
+        const Umask mask(0);
+        PoolWriter(dir.path()).WritePool(pool, {"General", "2030-07-01", "2030"}, Figures(pool));
+    }
+    EXPECT_EQ(ModeOf(dir.path() + "/exams/exams"), 0600u);
+    EXPECT_EQ(ModeOf(dir.path() + "/exams/General.txt"), 0644u);
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), "Kestrel\nGeneral\n");
+}
+
+// An import waits for the lock of the data folder before it reads the
+// catalogue, so an entry another import writes meanwhile is kept. The test
+// holds the lock as the other import would, and changes the catalogue then.
+TEST(PoolWriter, ImportsIntoOneFolderTakeTurns) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/exams");
+    dir.Write("exams/exams", "General\n");
+    const PublishedPool pool = ParsedPool();
+    const FigureImages figures = Figures(pool);
+
+    auto other = std::make_unique<FolderLock>(dir.path() + "/exams");
+    std::atomic<bool> done{false};
+    std::thread import([&] {
+        PoolWriter(dir.path()).WritePool(pool, kHeader, figures);
+        done = true;
+    });
+    // However long it is given, the import does not pass the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done);
+    dir.Write("exams/exams", "General\nExtra\n");
+    other.reset();
+    import.join();
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), "General\nExtra\nKestrel\n");
+}
+
+// SIGINT or SIGTERM while files are staged: the temporary files go, the
+// process ends by the signal as it would have.
+TEST(PoolWriter, SignalRemovesTemporaryFiles) {
+    TempDir dir;
+    for (int signal_number : {SIGTERM, SIGINT}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                StagedFiles::RemoveTemporariesOnSignal();
+                StagedFiles files;
+                files.Stage(dir.path() + "/pool.txt", "staged");
+                files.Stage(dir.path() + "/catalogue", "staged");
+                kill(getpid(), signal_number);
+            } catch (...) {
+            }
+            _exit(0); // only when the signal did not end it
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>()) << signal_number;
+    }
+
+    // What the handler does, called directly.
+    StagedFiles files;
+    files.Stage(dir.path() + "/pool.txt", "staged");
+    ASSERT_EQ(FilesIn(dir.path()).size(), 1u);
+    StagedFiles::RemoveTemporaries();
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>());
+}
+
+// A catalogue that is no regular file is not read, and nothing is installed.
+TEST(PoolWriter, CatalogueThatIsNoFile) {
+    const PublishedPool pool = ParsedPool();
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* message;
+    } cases[] = {
+        {"FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); },
+         "exams/exams: not a regular file"},
+        {"folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+         "exams/exams: Is a directory"},
+        {"link to /dev/zero", [](const std::string& path) { symlink("/dev/zero", path.c_str()); },
+         "exams/exams: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() + "/exams");
+        c.make(dir.path() + "/exams/exams");
+        try {
+            PoolWriter(dir.path()).WritePool(pool, kHeader, Figures(pool));
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "cannot read " + dir.path() + "/" + c.message) << c.what;
+        }
+        EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"exams"})) << c.what;
+        EXPECT_EQ(FilesIn(dir.path() + "/exams"), (std::vector<std::string>{"exams"})) << c.what;
+    }
+}
+#endif

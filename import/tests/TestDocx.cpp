@@ -4,6 +4,8 @@
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
+#include <zlib.h>
+
 namespace {
 
 std::string Escape(const std::string& text) {
@@ -81,10 +83,7 @@ std::string TestDocx::Bytes() const {
          rels_head +
              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
              "2006/relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
-        {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                              "<w:document " +
-                                  std::string(kNamespaces) + "><w:body>" + body +
-                                  "<w:sectPr/></w:body></w:document>"},
+        {"word/document.xml", DocumentXml(body)},
         {"word/_rels/document.xml.rels", rels_head + relationships + "</Relationships>"},
     };
     for (const auto& image : media)
@@ -118,4 +117,77 @@ std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& part
     std::string bytes(memory.GetSize(), '\0');
     memory.CopyTo(&bytes[0], bytes.size());
     return bytes;
+}
+
+std::string DocumentXml(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " +
+           std::string(kNamespaces) + "><w:body>" + body + "<w:sectPr/></w:body></w:document>";
+}
+
+namespace {
+
+void Put16(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+} // namespace
+
+std::string MakeDeflatedZip(const std::string& name, const std::string& content,
+                            std::uint32_t declared_size) {
+    // Raw deflate, as zip stores it.
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, content.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    stream.avail_in = static_cast<uInt>(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+
+    std::string zip;
+    const auto header = [&](bool central) {
+        Put16(zip, 20); // version needed
+        Put16(zip, 0);  // flags
+        Put16(zip, 8);  // deflated
+        Put32(zip, 0);  // time and date
+        Put32(zip, crc);
+        Put32(zip, static_cast<std::uint32_t>(packed.size()));
+        Put32(zip, declared_size);
+        Put16(zip, static_cast<unsigned>(name.size()));
+        Put16(zip, 0); // extra
+        if (central) {
+            Put16(zip, 0); // comment
+            Put16(zip, 0); // disk
+            Put16(zip, 0); // internal attributes
+            Put32(zip, 0); // external attributes
+            Put32(zip, 0); // offset of the local header
+        }
+        zip += name;
+    };
+    Put32(zip, 0x04034b50);
+    header(false);
+    zip += packed;
+    const std::size_t directory = zip.size();
+    Put32(zip, 0x02014b50);
+    Put16(zip, 20); // made by
+    header(true);
+    const std::size_t directory_size = zip.size() - directory;
+    Put32(zip, 0x06054b50);
+    Put32(zip, 0); // disks
+    Put16(zip, 1);
+    Put16(zip, 1);
+    Put32(zip, static_cast<std::uint32_t>(directory_size));
+    Put32(zip, static_cast<std::uint32_t>(directory));
+    Put16(zip, 0); // comment
+    return zip;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,3 +31,11 @@ private:
 
 // Bytes of a zip archive with these parts, stored in this order.
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& parts);
+
+// A zip archive of one deflated part whose directory gives declared_size as
+// its size: how a zip bomb hides what it unpacks to.
+std::string MakeDeflatedZip(const std::string& name, const std::string& content,
+                            std::uint32_t declared_size);
+
+// The body of a document.xml around body XML.
+std::string DocumentXml(const std::string& body);

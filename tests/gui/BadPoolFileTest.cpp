@@ -4,11 +4,21 @@
 
 #include "GuiTest.h"
 
+#include "Catalogue.h"
+#include "PoolDialog.h"
+#include "FigureWindow.h"
 #include "QuestionFrame.h"
+
+#include <wx/button.h>
+#include <wx/statbmp.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
@@ -44,46 +54,61 @@ TEST_F(BadPoolFile, UnreadablePoolIsReportedWithItsPathAndTheReason) {
     std::filesystem::create_directory(data.ExamsDir() + "/Folder.txt");
     std::filesystem::create_symlink("/proc/self/mem", data.ExamsDir() + "/Failing.txt");
     chmod(data.WritePool("Locked", SmallPool()).c_str(), 0);
-    chmod(data.path().c_str(), 0755);
-    data.WriteCatalogue("Gone\nFolder\nFailing\nLocked\n");
-    struct Case {
-        const char* entry;
-        int error;
-    };
-    const Case cases[] = {
-        {"Gone", ENOENT}, {"Folder", EISDIR}, {"Failing", EIO}, {"Locked", EACCES}};
-    // As a user, to whom permissions apply.
-    AsUnprivilegedUser user;
-    ASSERT_TRUE(user.Active());
-    for (int i = 0; i < 4; ++i) {
-        const Case& c = cases[i];
-        Shown message;
-        EXPECT_FALSE(Load(i, &message)) << c.entry;
-        EXPECT_EQ(message.times, 1) << c.entry;
-        EXPECT_EQ(message.title, L"Error Reading Test File");
-        EXPECT_EQ(message.message, wxString::FromUTF8(data.BinDir() + "/../share/zorvane/exams/" +
-                                                      c.entry + ".txt: " + std::strerror(c.error)));
-        EXPECT_TRUE(App().exam.name.empty());
-    }
-}
-
-TEST_F(BadPoolFile, EmptyPoolEndsQuietly) {
-    data.WriteCatalogue("Empty\n");
+    ASSERT_EQ(mkfifo((data.ExamsDir() + "/Fifo.txt").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/urandom", data.ExamsDir() + "/Device.txt");
+    std::filesystem::resize_file(data.WritePool("Huge", SmallPool()), 1u << 30);
     data.WritePool("Empty", "");
-    EXPECT_FALSE(Load(0, nullptr));
-    EXPECT_TRUE(TopWindows().empty());
-}
-
-TEST_F(BadPoolFile, BinaryPoolHasNoQuestions) {
+    data.WritePool("Nameless", "Effective=2030-07-01\nPeriod=2030\n\n" +
+                                   SmallPool().substr(SmallPool().find("SUBELEMENT")));
+    data.WritePool("Headings", "a=1\nb=2030\nKestrel\nSUBELEMENT K1 - A - [x]\nSUBELEMENT K2\n");
     // An image, with bytes that look like a heading inside it.
     const char png[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE\n"
                        "SUBELEMENT 7\x01\xC3\x28\x80\xFF [x]\n\xA0\xFF\0\xC0\n";
     data.WritePool("Image", std::string(png, sizeof png - 1));
+    chmod(data.path().c_str(), 0755);
+    struct Case {
+        const char* entry;
+        std::string reason;
+    };
+    const std::string no_questions = "no questions found in this pool file";
+    const Case cases[] = {
+        {"Gone", std::strerror(ENOENT)}, {"Folder", std::strerror(EISDIR)},
+        {"Failing", std::strerror(EIO)}, {"Locked", std::strerror(EACCES)},
+        {"Fifo", "not a regular file"},  {"Device", "not a regular file"},
+        {"Huge", "larger than 16 MB"},   {"Empty", no_questions},
+        {"Nameless", no_questions},      {"Headings", no_questions},
+        {"Image", no_questions},
+    };
+    std::string catalogue;
+    for (const Case& c : cases)
+        catalogue += std::string(c.entry) + "\n";
+    data.WriteCatalogue(catalogue);
+    // As a user, to whom permissions apply.
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.Active());
+    int index = 0;
+    for (const Case& c : cases) {
+        Shown message;
+        EXPECT_FALSE(Load(index++, &message)) << c.entry;
+        EXPECT_EQ(message.times, 1) << c.entry;
+        EXPECT_EQ(message.title, L"Error Reading Test File");
+        EXPECT_EQ(message.message, wxString::FromUTF8(data.BinDir() + "/../share/zorvane/exams/" +
+                                                      c.entry + ".txt: " + c.reason));
+        EXPECT_TRUE(App().exam.name.empty());
+        EXPECT_TRUE(TopWindows().empty());
+    }
+}
+
+TEST_F(BadPoolFile, BinaryHeadingShowsAsItsBytes) {
+    // An image, with bytes that look like a heading inside it, and a question.
+    const char png[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xFE\n"
+                       "SUBELEMENT 7\x01\xC3\x28\x80\xFF [x]\n\xA0\xFF\0\xC0\n";
+    data.WritePool("Image", std::string(png, sizeof png - 1) + "K7A01 (A)\nQ?\nA. a\nB. b\nC. "
+                                                               "c\nD. d\n~~\n");
     data.WriteCatalogue("Image\n");
     ASSERT_TRUE(Load(0, nullptr)); // its third line is taken as a name
     ASSERT_EQ(App().exam.subelement.size(), 1u);
 
-    Shown message;
     wxArrayString listed;
     bool started = true;
     wxTEST_DIALOG(started = App().StartTest(),
@@ -91,10 +116,8 @@ TEST_F(BadPoolFile, BinaryPoolHasNoQuestions) {
                       [&listed](FormatDialog* dialog) {
                           listed = FindFirst<wxListBox>(dialog)->GetStrings();
                       },
-                      wxID_OK),
-                  MessageBox(&message));
+                      wxID_CANCEL));
     EXPECT_FALSE(started);
-    EXPECT_EQ(message.title, L"No Questions Found");
     ASSERT_EQ(listed.size(), 1u);
     // Shown as its bytes, invalid UTF-8 taken as Latin-1.
     EXPECT_EQ(listed[0], wxString(L"\u0001\u00C3(\u0080\u00FF"));
@@ -144,4 +167,246 @@ TEST_F(BadPoolFile, BytesAbove127ShowAsTheirCharacters) {
         EXPECT_TRUE(App().questions->at(0).correct);
         EXPECT_EQ(answer->GetParent()->GetBackgroundColour(), kAquamarine);
     }
+}
+
+TEST_F(BadPoolFile, UserCatalogueNamingAMissingFileSaysSo) {
+    data.WriteCatalogue("Sample\n");
+    data.WritePool("Sample", SmallPool());
+    std::filesystem::create_directories(UserDataDir() + "/exams");
+    std::ofstream(UserDataDir() + "/exams/exams") << "Gone\n";
+    Shown shown, message;
+    bool loaded = true;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(1, wxID_OK, &shown), MessageBox(&message));
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(shown.items.size(), 2u);
+    EXPECT_EQ(shown.items[1], wxString(L"Gone \u2014 pool file missing"));
+    EXPECT_EQ(message.title, L"Error Reading Test File");
+    EXPECT_EQ(message.message,
+              wxString::FromUTF8(UserDataDir() + "/exams/Gone.txt: " + std::strerror(ENOENT)));
+    EXPECT_EQ(ReadWholeFile(UserDataDir() + "/exams/exams"), "Gone\n");
+}
+
+TEST_F(BadPoolFile, CatalogueLinesReachTheFileSystemAsTheirBytes) {
+    // A Latin-1 name is shown as its characters and opens the file its bytes
+    // name; a line with a NUL byte would open another file: it is left out.
+    data.WriteCatalogue(std::string("\xDC"
+                                    "bung\nCut\0ting\n",
+                                    15));
+    data.WritePool("\xDC"
+                   "bung",
+                   SmallPool());
+    data.WritePool("Cut", SmallPool());
+    Shown problem, shown;
+    bool loaded = false;
+    wxTEST_DIALOG(loaded = App().LoadPool(), MessageBox(&problem), PoolChoice(0, wxID_OK, &shown));
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(App().exam.name, "Kestrel");
+    ASSERT_EQ(shown.items.size(), 1u);
+    EXPECT_TRUE(shown.items[0].StartsWith(L"\u00DC"
+                                          L"bung \u2014 "))
+        << shown.items[0];
+    EXPECT_EQ(problem.title, L"Error Reading Pool Catalogue");
+    EXPECT_EQ(problem.message,
+              wxString::FromUTF8("Line 2 of the pool catalogue " + data.BinDir() +
+                                 "/../share/zorvane/exams/exams holds a NUL byte and names no "
+                                 "file: it is left out."));
+}
+
+// Import… given what it cannot import, or where it cannot write: the
+// importer's one-line reason in a message, and every pool as it was.
+TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
+    data.WriteCatalogue("Sample\n");
+    data.WritePool("Sample", SmallPool());
+    const std::string good = data.Write("kestrel.txt", PublishedKestrel());
+    const std::string notes = data.Write("notes.txt", "Meeting notes\nNothing to see\n");
+    const std::string gone = data.path() + "/gone.docx";
+    const std::string user = UserDataDir();
+    chmod(data.path().c_str(), 0755);
+    chmod(UserHome().c_str(), 0777);
+    const struct {
+        const char* what;
+        std::string file;
+        std::function<void()> prepare;
+        std::string reason; // the message holds it
+    } cases[] = {
+        {"a file that is no pool", notes, [] {}, notes + ": "},
+        {"a file gone by the time it is imported", gone, [] {},
+         gone + ": " + std::strerror(ENOENT)},
+        {"a user folder that may not be written", good,
+         [&] {
+             std::filesystem::create_directories(user);
+             chmod(user.c_str(), 0555);
+         },
+         std::strerror(EACCES)},
+    };
+    chmod(data.ExamsDir().c_str(), 0555); // the program's folder, as installed
+    for (const auto& c : cases) {
+        c.prepare();
+        PoolDialog dialog(Catalogue::Read(data.BinDir() + "/../share/zorvane/", user + "/"),
+                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/");
+        Shown message;
+        {
+            AsUnprivilegedUser as_user;
+            ASSERT_TRUE(as_user.Active());
+            wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Import\u2026")), FileChoice(c.file),
+                          MessageBox(&message));
+        }
+        EXPECT_EQ(message.title, L"Import Failed") << c.what;
+        EXPECT_TRUE(message.message.Contains(wxString::FromUTF8(c.reason)))
+            << c.what << ": " << message.message;
+        EXPECT_EQ(FindFirst<wxListBox>(&dialog)->GetCount(), 1u) << c.what;
+        EXPECT_EQ(ReadWholeFile(data.ExamsDir() + "/exams"), "Sample\n");
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(UserHome()))
+            if (!entry.is_directory())
+                written.push_back(entry.path().string());
+        EXPECT_TRUE(written.empty()) << c.what << ": " << testing::PrintToString(written);
+    }
+    chmod(data.ExamsDir().c_str(), 0755);
+    chmod(user.c_str(), 0755);
+}
+
+TEST_F(BadPoolFile, TextsLongerThanAnyQuestionAreShortened) {
+    // A megabyte of words for the question and for two of its choices.
+    std::string words;
+    while (words.size() < (1u << 20))
+        words += "word ";
+    words.resize(1u << 20);
+    const std::string right = "right " + words.substr(6);
+    const std::string wrong = "wrong " + words.substr(6);
+    data.WritePool("Pool", "a=1\nb=2030\nKestrel\nSUBELEMENT K1 - A - [1]\nK1A01 (C)\n" + words +
+                               "\nA. " + wrong + "\nB. two\nC. " + right + "\nD. four\n~~\n");
+    App().ReadTstFile("Pool");
+    ASSERT_EQ(App().exam.question_num, 1);
+    App().SetTest(*App().exam.GetAllQuestions(false), FormatDialog::ALL);
+    App().ViewQuestion(false);
+    QuestionView view(CurrentQuestion());
+
+    const wxString note = wxString::FromUTF8("\xE2\x80\xA6 (shortened: the pool gives "
+                                             "1,048,576 characters)");
+    wxString question = view.Text();
+    question.Replace(L"\n", L" "); // where the window broke the lines
+    EXPECT_TRUE(question.EndsWith(note)) << question.Right(80);
+    EXPECT_LT(question.length(), 2100u);
+
+    // The answer is found among the shortened choices, and judged right.
+    wxCheckBox* answer = nullptr;
+    for (wxCheckBox* box : view.boxes) {
+        wxString label = box->GetLabelText();
+        label.Replace(L"\n", L" ");
+        if (label.StartsWith(L"right"))
+            answer = box;
+        if (label.length() > 100) {
+            EXPECT_TRUE(label.EndsWith(note)) << label.Right(80);
+        }
+    }
+    ASSERT_NE(answer, nullptr);
+    Toggle(answer);
+    Click(view.Button(L"Check Answer"));
+    EXPECT_TRUE(App().questions->at(0).correct);
+    EXPECT_EQ(answer->GetParent()->GetBackgroundColour(), kAquamarine);
+}
+
+TEST_F(BadPoolFile, FiguresThatCannotBeShownSayWhy) {
+    // A PNG file's signature and header, for a picture of the given size.
+    const auto header = [](const std::string& size) {
+        return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + size +
+               std::string("\x08\x06\0\0\0", 5) + "not a real image";
+    };
+    struct Case {
+        std::function<void(const std::string&)> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {[](const std::string&) {}, std::strerror(ENOENT)},
+        {[](const std::string& path) { mkfifo(path.c_str(), 0644); }, "not a regular file"},
+        {[](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {[](const std::string& path) { std::filesystem::create_directory(path); },
+         std::strerror(EISDIR)},
+        {[this](const std::string&) {
+             std::filesystem::resize_file(data.Write("share/zorvane/images/2030-K1.png", ""),
+                                          1u << 30);
+         },
+         "larger than 32 MB"},
+        {[this](const std::string&) { data.Write("share/zorvane/images/2030-K1.png", "K1\n"); },
+         "not a PNG image"},
+        // 100,000 by 100,000 pixels: some 40 GB once decoded, refused before.
+        {[&, this](const std::string&) {
+             data.Write("share/zorvane/images/2030-K1.png",
+                        header(std::string("\0\x01\x86\xA0\0\x01\x86\xA0", 8)));
+         },
+         "a picture of 100000 by 100000 pixels, more than the 40 megapixels a figure may have"},
+        {[&, this](const std::string&) {
+             data.Write("share/zorvane/images/2030-K1.png",
+                        header(std::string("\0\0\0\x0A\0\0\0\x0A", 8)));
+         },
+         "a damaged PNG image"},
+    };
+    data.WritePool("Pool", SmallPool());
+    App().SetPaths(data.BinDir());
+    App().ReadTstFile("Pool");
+    App().SetTest(*App().exam.GetQuestionsFromList({"K1A02"}, false), FormatDialog::ALL);
+    App().ViewQuestion(false);
+    const std::string path = data.ImagesDir() + "/2030-K1.png";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path);
+        c.make(path);
+        Click(QuestionView(CurrentQuestion()).Button(L"View Diagram"));
+        FigureWindow* figure = nullptr;
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* f = dynamic_cast<FigureWindow*>(window))
+                figure = f;
+        ASSERT_NE(figure, nullptr) << c.reason;
+        EXPECT_EQ(figure->GetTitle(), L"K1");
+        EXPECT_EQ(FindFirst<wxStaticBitmap>(figure), nullptr);
+        const auto* shown = FindFirst<wxStaticText>(figure);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetLabelText().utf8_string(),
+                  "This figure cannot be shown.\n" + data.BinDir() +
+                      "/../share/zorvane/images/2030-K1.png: " + c.reason);
+        figure->Destroy();
+        Flush();
+    }
+}
+
+TEST_F(BadPoolFile, FailuresInsideTheProgramAreShownAndItGoesOn) {
+    struct Case {
+        std::function<void()> fail;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {[] { throw std::bad_alloc(); }, "There was not enough memory for what was asked."},
+        {[] { throw std::runtime_error("a reason"); }, "Something went wrong: a reason."},
+        {[] { throw 7; }, "Something went wrong that the program did not expect."},
+    };
+    const std::string goes_on = " The open windows stay as they were: try again, with another "
+                                "file or after closing other programs.";
+    auto* frame = new wxFrame(nullptr, wxID_ANY, L"Test");
+    auto* button = new wxButton(frame, wxID_ANY, L"Fail");
+    const Case* failing = nullptr;
+    button->Bind(wxEVT_BUTTON, [&failing](wxCommandEvent&) { failing->fail(); });
+    for (const Case& c : cases) {
+        failing = &c;
+        Shown message;
+        wxTEST_DIALOG(Click(button), MessageBox(&message));
+        EXPECT_EQ(message.title, L"Unexpected Error");
+        EXPECT_EQ(message.message, wxString::FromUTF8(c.shown + goes_on));
+        EXPECT_EQ(TopWindows().size(), 1u); // the program goes on
+    }
+
+    // One that escapes everything is shown before the program ends.
+    Shown message;
+    wxTEST_DIALOG(
+        {
+            try {
+                throw std::bad_alloc();
+            } catch (...) {
+                App().OnUnhandledException();
+            }
+        },
+        MessageBox(&message));
+    EXPECT_EQ(message.message,
+              L"There was not enough memory for what was asked. The program ends now: start it "
+              L"again, with another file or after closing other programs.");
 }

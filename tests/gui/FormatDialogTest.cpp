@@ -90,11 +90,20 @@ TEST_F(FormatDialogTest, FourStates) {
 }
 
 TEST_F(FormatDialogTest, OkIsRefusedUntilTheChoiceIsComplete) {
-    // Refused means the dialog stays open: it never tries to end its loop.
+    // Refused means the dialog stays open: it never tries to end its loop,
+    // and says what is missing.
+    Shown no_topic, no_file;
     Select(radios[2]);
-    Click(ok);
+    wxTEST_DIALOG(Click(ok), MessageBox(&no_topic));
+    EXPECT_EQ(no_topic.title, L"No Topic Chosen");
+    EXPECT_EQ(no_topic.message, L"No Topic Chosen");
+    EXPECT_EQ(no_topic.extended, L"Choose a topic in the list under \"All from topic:\".");
     Select(radios[3]);
-    Click(ok);
+    wxTEST_DIALOG(Click(ok), MessageBox(&no_file));
+    EXPECT_EQ(no_file.title, L"No Needs-Work File Chosen");
+    EXPECT_EQ(no_file.message, L"No Needs-Work File Chosen");
+    EXPECT_EQ(no_file.extended,
+              L"Choose a needs-work file with the \"...\" button under \"Use Needs-Work List\".");
     EXPECT_EQ(dialog->GetReturnCode(), 0);
 
     Select(radios[2]);
@@ -110,7 +119,7 @@ TEST_F(FormatDialogTest, OkIsRefusedUntilTheChoiceIsComplete) {
 TEST_F(FormatDialogTest, TopicIsReturnedWhenChosen) {
     const int result = RunModal(dialog, [&] {
         Select(radios[2]);
-        Click(ok); // refused: nothing chosen yet
+        wxTEST_DIALOG(Click(ok), MessageBox(nullptr)); // refused: nothing chosen yet
         Select(list, 2);
         Click(ok);
     });
@@ -140,6 +149,10 @@ TEST_F(FormatDialogTest, NeedsWorkFileIsChosenInAFileDialog) {
     EXPECT_EQ(dialog->GetFormat(), FormatDialog::WORK_LIST);
 }
 
+TEST_F(FormatDialogTest, FileButtonSaysWhatItDoes) {
+    EXPECT_EQ(file_button->GetToolTipText(), L"Choose a needs-work file");
+}
+
 TEST_F(FormatDialogTest, CancelEndsTheDialog) {
     EXPECT_EQ(RunModal(dialog, [&] { Click(FindByLabel(dialog, L"Cancel")); }), wxID_CANCEL);
 }
@@ -148,7 +161,7 @@ TEST_F(FormatDialogTest, LayoutOfTheFileRowAndButtons) {
     dialog->Layout();
     const wxRect text = file_text->GetRect();
     const wxRect button = file_button->GetRect();
-    EXPECT_EQ(text.GetRight() + 1 + 5, button.GetLeft()); // the text takes the rest of the row
+    EXPECT_EQ(text.GetRight() + 1 + 6, button.GetLeft()); // the text takes the rest of the row
     EXPECT_GE(text.GetWidth(), list->GetSize().GetWidth() / 2);
     const wxRect cancel = FindByLabel(dialog, L"Cancel")->GetRect();
     const wxRect ok_rect = ok->GetRect();

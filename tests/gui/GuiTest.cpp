@@ -9,6 +9,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 TestApp& App() {
@@ -27,6 +28,7 @@ void TestApp::Reset() {
     question_dialog = nullptr;
     current = 0;
     first_time = true;
+    question_size = wxSize();
 }
 
 void TestApp::SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format) {
@@ -36,6 +38,11 @@ void TestApp::SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test
 }
 
 void GuiTest::SetUp() {
+#ifdef _WIN32
+    _putenv_s("APPDATA", user_home.path().c_str());
+#else
+    setenv("XDG_DATA_HOME", user_home.path().c_str(), 1);
+#endif
     App().Reset();
     UserQuestion::total_num = 0;
     UserQuestion::total_correct = 0;
@@ -83,6 +90,17 @@ std::string SmallPool() {
            "three\n~~\n\n"
            "K0B02 (D)\nEighth?\nA. wrong one\nB. wrong two\nC. wrong three\n"
            "D- All of these choices are right answer\n~~\n";
+}
+
+std::string PublishedKestrel() {
+    return "2030-2034 Kestrel Class Question Pool\n"
+           "Effective 7/01/2030 \xE2\x80\x93 6/30/2034\n"
+           "SUBELEMENT K1 \xE2\x80\x93 STATION LORE \xE2\x80\x93 [1 Exam Question \xE2\x80\x93 "
+           "1 Group]\n"
+           "K1A \xE2\x80\x93 Station habits\n"
+           "K1A01 (B)\nWhat is a kestrel?\nA. A fish\nB. A falcon\nC. A radio\nD. A river\n~~\n"
+           "K1A02 (A)\nWhat does a kestrel eat?\nA. Mice\nB. Stones\nC. Radios\nD. Rivers\n~~\n"
+           "~~~end of question pool text~~~\n";
 }
 
 std::vector<wxTopLevelWindow*> TopWindows() {
@@ -168,7 +186,7 @@ wxWindow* FindByLabel(wxWindow* top, const wxString& label) {
     return nullptr;
 }
 
-int PoolChoice::OnInvoked(wxSingleChoiceDialog* dialog) const {
+int PoolChoice::OnInvoked(PoolDialog* dialog) const {
     if (shown) {
         ++shown->times;
         shown->title = dialog->GetTitle();
@@ -188,6 +206,7 @@ int MessageBox::OnInvoked(wxMessageDialog* dialog) const {
         ++shown->times;
         shown->title = dialog->GetTitle();
         shown->message = dialog->GetMessage();
+        shown->extended = dialog->GetExtendedMessage();
     }
     return result;
 }
@@ -219,7 +238,8 @@ QuestionFrame* CurrentQuestion() {
 QuestionView::QuestionView(QuestionFrame* a_frame) : frame(a_frame) {
     texts = FindAll<wxStaticText>(frame);
     boxes = FindAll<wxCheckBox>(frame);
-    EXPECT_EQ(texts.size(), 3u);
+    // Title, score, question, the four choices' marks, the verdict.
+    EXPECT_EQ(texts.size(), 8u);
     EXPECT_EQ(boxes.size(), 5u);
     worklist = boxes.back();
     boxes.pop_back();
@@ -233,6 +253,12 @@ wxString QuestionView::Score() const {
 }
 wxString QuestionView::Text() const {
     return texts.at(2)->GetLabelText();
+}
+wxString QuestionView::Mark(int n) const {
+    return texts.at(3 + n)->GetLabelText();
+}
+wxString QuestionView::Verdict() const {
+    return texts.at(7)->GetLabelText();
 }
 
 wxCheckBox* QuestionView::BoxFor(const std::string& s) const {

@@ -6,11 +6,11 @@
 
 #include "FormatDialog.h"
 #include "Main.h"
+#include "PoolDialog.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
@@ -53,10 +53,18 @@ public:
 TestApp& App();
 
 // Each window test starts from a fresh run and leaves no window behind.
+// The user's own data folder is an empty scratch folder, so that no pool
+// of the person running the tests shows up in them.
 class GuiTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // $XDG_DATA_HOME/zorvane for this test; not made until a test makes it.
+    std::string UserDataDir() const { return user_home.path() + "/zorvane"; }
+    const std::string& UserHome() const { return user_home.path(); }
+
+private:
+    TempDir user_home;
 };
 
 // A folder like an installed program: bin/ beside share/zorvane.
@@ -79,6 +87,9 @@ private:
 
 // A small pool: three subelements, five topics, eight questions.
 std::string SmallPool();
+// A small pool as its publication reads in plain text, for the importer:
+// "Kestrel 2030-2034", in force from 2030-07-01.
+std::string PublishedKestrel();
 
 // Deletes every top-level window and lets the toolkit finish its deferred work.
 void DestroyAllWindows();
@@ -120,6 +131,7 @@ template <typename T> T* FindFirst(wxWindow* top) {
 struct Shown {
     wxString title;
     wxString message;
+    wxString extended; // a message box's second, smaller text
     wxArrayString items;
     int selection = -2;
     int times = 0;
@@ -127,13 +139,13 @@ struct Shown {
 };
 
 // Answers the pool dialog with the entry at index, or cancels it.
-class PoolChoice : public wxExpectModalBase<wxSingleChoiceDialog, PoolChoice> {
+class PoolChoice : public wxExpectModalBase<PoolDialog, PoolChoice> {
 public:
     PoolChoice(int a_index, int a_result, Shown* a_shown = nullptr)
         : index(a_index), result(a_result), shown(a_shown) {}
 
 protected:
-    int OnInvoked(wxSingleChoiceDialog* dialog) const override;
+    int OnInvoked(PoolDialog* dialog) const override;
 
 private:
     int index;
@@ -199,6 +211,9 @@ struct QuestionView {
     wxString Title() const;
     wxString Score() const;
     wxString Text() const;
+    // The mark beside choice n once judged, and the verdict line.
+    wxString Mark(int n) const;
+    wxString Verdict() const;
     wxCheckBox* Box(int n) const { return boxes.at(n); }
     // The answer box whose text is s.
     wxCheckBox* BoxFor(const std::string& s) const;

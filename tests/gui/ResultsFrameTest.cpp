@@ -17,8 +17,10 @@ namespace {
 
 class Results : public GuiTest {
 protected:
+    // A window for a test of `total` questions, `answered` of them answered.
     ResultsFrame* Open(FormatDialog::Formats format, int correct, int answered,
-                       std::vector<std::string> worklist = {}) {
+                       std::vector<std::string> worklist = {}, int total = -1) {
+        UserQuestion::total_num = total < 0 ? answered : total;
         UserQuestion::total_correct = correct;
         UserQuestion::total_answered = answered;
         *UserQuestion::GetWorkList() = std::move(worklist);
@@ -55,21 +57,39 @@ TEST_F(Results, ScoreLines) {
         FormatDialog::Formats format;
         int correct;
         int answered;
+        int total;
         const wchar_t* line;
+        const wchar_t* counts;
     };
     const Case cases[] = {
-        {FormatDialog::SAMPLE, 26, 35, L"You passed with 74.3 %"},
-        {FormatDialog::SAMPLE, 37, 50, L"You passed with 74.0 %"},
-        {FormatDialog::SAMPLE, 36, 50, L"You failed with 72.0 %"},
-        {FormatDialog::SAMPLE, 0, 0, L"You failed with 0 %"},
-        {FormatDialog::SAMPLE, 35, 35, L"You passed with 100.0 %"},
-        {FormatDialog::ALL, 2, 3, L"Final Score is 66.7 %"},
-        {FormatDialog::TOPIC, 0, 1, L"Final Score is 0.0 %"},
-        {FormatDialog::WORK_LIST, 0, 0, L"Final Score is 0 %"},
+        {FormatDialog::SAMPLE, 26, 35, 35, L"You passed with 74.3 %",
+         L"26 of 35 right, all answered"},
+        {FormatDialog::SAMPLE, 37, 50, 50, L"You passed with 74.0 %",
+         L"37 of 50 right, all answered"},
+        {FormatDialog::SAMPLE, 36, 50, 50, L"You failed with 72.0 %",
+         L"36 of 50 right, all answered"},
+        {FormatDialog::SAMPLE, 0, 0, 35, L"You failed with 0 %", L"0 of 35 right, 35 not answered"},
+        {FormatDialog::SAMPLE, 35, 35, 35, L"You passed with 100.0 %",
+         L"35 of 35 right, all answered"},
+        // In a sample exam a question left unanswered counts as wrong.
+        {FormatDialog::SAMPLE, 1, 1, 10, L"You failed with 10.0 %",
+         L"1 of 10 right, 9 not answered"},
+        {FormatDialog::SAMPLE, 26, 33, 35, L"You passed with 74.3 %",
+         L"26 of 35 right, 2 not answered"},
+        {FormatDialog::SAMPLE, 25, 25, 35, L"You failed with 71.4 %",
+         L"25 of 35 right, 10 not answered"},
+        {FormatDialog::SAMPLE, 37, 37, 50, L"You passed with 74.0 %",
+         L"37 of 50 right, 13 not answered"},
+        // Other tests score the answers given.
+        {FormatDialog::ALL, 2, 3, 3, L"Final Score is 66.7 %", L"2 of 3 right, all answered"},
+        {FormatDialog::ALL, 2, 3, 5, L"Final Score is 66.7 %", L"2 of 5 right, 2 not answered"},
+        {FormatDialog::TOPIC, 0, 1, 1, L"Final Score is 0.0 %", L"0 of 1 right, all answered"},
+        {FormatDialog::WORK_LIST, 0, 0, 4, L"Final Score is 0 %", L"0 of 4 right, 4 not answered"},
     };
     for (const Case& c : cases) {
-        ResultsFrame* frame = Open(c.format, c.correct, c.answered);
+        ResultsFrame* frame = Open(c.format, c.correct, c.answered, {}, c.total);
         EXPECT_EQ(ScoreLine(frame), c.line);
+        EXPECT_EQ(FindAll<wxStaticText>(frame).at(1)->GetLabel(), c.counts) << c.line;
         EXPECT_EQ(FindAll<wxStaticText>(frame).at(0)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         EXPECT_EQ(frame->GetTitle(), L"Zorvane");
         frame->Destroy();
@@ -157,6 +177,8 @@ TEST_F(Results, CancelledSaveWritesNothing) {
 TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
     std::filesystem::create_directory(dir.path() + "/folder.txt");
     std::filesystem::create_symlink("/dev/full", dir.path() + "/full.txt");
+    ASSERT_EQ(mkfifo((dir.path() + "/fifo.txt").c_str(), 0666), 0);
+    std::filesystem::create_symlink("fifo.txt", dir.path() + "/to-fifo.txt");
     const std::string locked = dir.path() + "/locked";
     std::filesystem::create_directory(locked);
     const std::string existing = dir.Write("locked/list.txt", "OLD\n");
@@ -165,12 +187,17 @@ TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
     chmod(dir.path().c_str(), 0755);
     struct Case {
         std::string path;
-        int error;
+        std::string reason;
     };
+    // A FIFO or a device is refused before it is opened: writing into a FIFO
+    // would wait for a reader for ever.
     const Case cases[] = {
-        {dir.path() + "/folder.txt", EISDIR},
-        {dir.path() + "/full.txt", ENOSPC},
-        {existing, EACCES},
+        {dir.path() + "/folder.txt", std::strerror(EISDIR)},
+        {dir.path() + "/full.txt", "not a regular file"},
+        {dir.path() + "/fifo.txt", "not a regular file"},
+        {dir.path() + "/to-fifo.txt", "not a regular file"},
+        {existing, std::strerror(EACCES)},
+        {locked + "/new.txt", std::strerror(EACCES)},
     };
     ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
     // As a user, to whom permissions apply.
@@ -181,16 +208,69 @@ TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
         wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(c.path),
                       MessageBox(&error));
         EXPECT_EQ(error.title, L"Error Saving Needs-Work File");
-        EXPECT_EQ(error.message, wxString::FromUTF8(c.path + ": " + std::strerror(c.error)));
+        EXPECT_EQ(error.message, wxString::FromUTF8(c.path + ": " + c.reason));
         EXPECT_EQ(Listed(frame), std::vector<std::string>{"K1A01"});
         EXPECT_TRUE(FindByLabel(frame, L"Save Needs Work List")->IsEnabled());
     }
     EXPECT_EQ(ReadWholeFile(existing), "OLD\n");
+    EXPECT_FALSE(FileExists(locked + "/new.txt"));
+}
+
+TEST_F(Results, FileTheUserMayWriteInAFolderTheyMayNotIsWrittenInPlace) {
+    const std::string locked = dir.path() + "/locked";
+    std::filesystem::create_directory(locked);
+    const std::string existing = dir.Write("locked/list.txt", "OLD\n");
+    chmod(existing.c_str(), 0666);
+    chmod(locked.c_str(), 0555);
+    chmod(dir.path().c_str(), 0755);
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 2, {"K1A01", "K2A02"});
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.Active());
+    Save(frame, existing);
+    EXPECT_EQ(ReadWholeFile(existing), "K1A01\nK2A02\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    // When writing it in place fails half way, the user is told.
+    rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    Shown error;
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(existing),
+                  MessageBox(&error));
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(error.message,
+              wxString::FromUTF8(existing + ": " + std::strerror(EFBIG) +
+                                 " (the file may now be incomplete: save the list again)"));
+}
+
+TEST_F(Results, LinksWhoseFileIsGoneAreSavedThrough) {
+    std::filesystem::create_directory(dir.path() + "/lists");
+    std::filesystem::create_symlink(dir.path() + "/lists/absolute.txt", dir.path() + "/a.txt");
+    std::filesystem::create_symlink("lists/relative.txt", dir.path() + "/r.txt");
+    // A link to a link, the last one gone.
+    std::filesystem::create_symlink("r2.txt", dir.path() + "/chain.txt");
+    std::filesystem::create_symlink("lists/chained.txt", dir.path() + "/r2.txt");
+    std::filesystem::create_symlink("loop.txt", dir.path() + "/loop.txt");
+    const std::vector<std::string> names = {"K1A01"};
+    for (const char* link : {"a.txt", "r.txt", "chain.txt"})
+        EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/" + link, names), "") << link;
+    for (const char* link : {"a.txt", "r.txt", "chain.txt", "r2.txt"})
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/" + link)) << link;
+    for (const char* file : {"absolute.txt", "relative.txt", "chained.txt"})
+        EXPECT_EQ(ReadWholeFile(dir.path() + "/lists/" + file), "K1A01\n") << file;
+    EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/loop.txt", names),
+              std::strerror(ELOOP));
 }
 
 TEST_F(Results, WritingFailuresKeepWhatWasThere) {
     const std::vector<std::string> names = {"K1A01", "K2A02"};
-    EXPECT_EQ(ResultsFrame::WriteWorkListFile("/dev/full", names), std::strerror(ENOSPC));
+    EXPECT_EQ(ResultsFrame::WriteWorkListFile("/dev/full", names), "not a regular file");
     EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/missing/list.txt", names),
               std::strerror(ENOENT));
 

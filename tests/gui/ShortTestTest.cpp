@@ -15,7 +15,7 @@ TEST_F(ShortTest, SampleExamFromThePoolDialogToTheResults) {
     wxTEST_DIALOG(started = App().Main::OnInit(), PoolChoice(-1, wxID_OK, &pools),
                   FormatChoice(nullptr, wxID_OK));
     ASSERT_TRUE(started);
-    EXPECT_EQ(pools.items.Last(), L"Sample Radio Basics");
+    EXPECT_TRUE(pools.items.Last().StartsWith(L"Sample Radio Basics")) << pools.items.Last();
     EXPECT_EQ(App().format, FormatDialog::SAMPLE);
     const int total = UserQuestion::total_num;
     ASSERT_GT(total, 1);
@@ -54,7 +54,9 @@ TEST_F(ShortTest, SampleExamFromThePoolDialogToTheResults) {
     ASSERT_EQ(windows.size(), 1u);
     auto* results = dynamic_cast<ResultsFrame*>(windows[0]);
     ASSERT_NE(results, nullptr);
-    EXPECT_EQ(FindAll<wxStaticText>(results).at(0)->GetLabel(), L"You failed with 50.0 %");
+    // A sample exam is scored out of all its questions, answered or not.
+    EXPECT_EQ(FindAll<wxStaticText>(results).at(0)->GetLabel(),
+              wxString::Format(L"You failed with %.1f %%", 100.0 / total));
     // The wrong answer is on the needs-work list the window shows.
     auto* list = FindFirst<wxListBox>(results);
     ASSERT_NE(list, nullptr);

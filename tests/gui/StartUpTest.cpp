@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "GuardedFile.h"
 #include "IconResource.h"
 #include "UserQuestion.h"
 
@@ -19,6 +20,12 @@ protected:
 
 const std::string kMessage = "Select which license class question pool to use:";
 
+// How the list shows SmallPool's edition today.
+wxString SmallPoolStatus() {
+    return wxString::FromUTF8(" \xE2\x80\x94 " +
+                              PoolEdition({2030, 7, 1}).Describe(PoolEdition::Today()));
+}
+
 } // namespace
 
 TEST_F(StartUp, DataFolderIsBesideTheExecutable) {
@@ -36,9 +43,10 @@ TEST_F(StartUp, CataloguePreselectsTheLastEntryAndLoadsTheChosenPool) {
     EXPECT_TRUE(loaded);
     EXPECT_EQ(shown.title, wxString::FromUTF8(kMessage));
     ASSERT_EQ(shown.items.size(), 3u);
-    EXPECT_EQ(shown.items[0], L"First");
+    EXPECT_EQ(shown.items[0], L"First" + SmallPoolStatus());
     EXPECT_EQ(shown.items[1], L"");
-    EXPECT_EQ(shown.items[2], L"Third");
+    EXPECT_EQ(shown.items[2], wxString(L"Third \u2014 pool file missing"));
+    // None is in force before 2030: the last is offered.
     EXPECT_EQ(shown.selection, 2);
     EXPECT_EQ(App().exam.name, "Kestrel");
     EXPECT_EQ(App().exam.question_num, 8);
@@ -54,21 +62,31 @@ TEST_F(StartUp, CancellingThePoolDialogEndsWithoutAMessage) {
 }
 
 TEST_F(StartUp, EmptyCatalogueLoadsNothing) {
-    Shown shown, message;
+    Shown missing, shown, message;
     bool loaded = true;
-    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(-1, wxID_OK, &shown), MessageBox(&message));
+    wxTEST_DIALOG(loaded = App().LoadPool(), MessageBox(&missing), PoolChoice(-1, wxID_OK, &shown),
+                  MessageBox(&message));
     EXPECT_FALSE(loaded);
+    EXPECT_EQ(missing.title, L"Error Reading Pool Catalogue");
+    EXPECT_EQ(missing.message, wxString::FromUTF8("The pool catalogue " + data.BinDir() +
+                                                  "/../share/zorvane/exams/exams cannot be read: " +
+                                                  std::strerror(ENOENT)));
     EXPECT_TRUE(shown.items.empty());
     EXPECT_EQ(message.message, wxString::FromUTF8(data.BinDir() + "/../share/zorvane/exams/.txt: " +
                                                   std::strerror(ENOENT)));
 }
 
-TEST_F(StartUp, PoolWithoutANameEndsSilently) {
+TEST_F(StartUp, PoolWithoutANameIsReported) {
     data.WriteCatalogue("Nameless\n");
     data.WritePool("Nameless", "Effective=2030\nPeriod=2030\n\nSUBELEMENT K1 - A - [x]\n");
     bool loaded = true;
-    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK));
+    Shown message;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK), MessageBox(&message));
     EXPECT_FALSE(loaded);
+    EXPECT_EQ(message.title, L"Error Reading Test File");
+    EXPECT_EQ(message.message,
+              wxString::FromUTF8(data.BinDir() + "/../share/zorvane/exams/Nameless.txt: no "
+                                                 "questions found in this pool file"));
 }
 
 TEST_F(StartUp, NonAsciiEntryShowsAndOpensItsFile) {
@@ -81,7 +99,7 @@ TEST_F(StartUp, NonAsciiEntryShowsAndOpensItsFile) {
     wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK, &shown));
     EXPECT_TRUE(loaded);
     ASSERT_EQ(shown.items.size(), 1u);
-    EXPECT_EQ(shown.items[0], wxString(L"\u00DCbung \u2013 Funk"));
+    EXPECT_EQ(shown.items[0], wxString(L"\u00DCbung \u2013 Funk") + SmallPoolStatus());
 }
 
 TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
@@ -92,7 +110,8 @@ TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
                   FormatChoice(nullptr, wxID_CANCEL));
     EXPECT_FALSE(started);
     ASSERT_FALSE(shown.items.empty());
-    EXPECT_EQ(shown.items.Last(), L"Sample Radio Basics");
+    EXPECT_TRUE(shown.items.Last().StartsWith(L"Sample Radio Basics \u2014 "))
+        << shown.items.Last();
     EXPECT_EQ(shown.selection, static_cast<int>(shown.items.size()) - 1);
     EXPECT_GE(shown.icons, 5u);
     EXPECT_EQ(App().exam.name, "Sample Radio Basics");
@@ -112,7 +131,7 @@ TEST_F(StartUp, WorkListFileReading) {
         {"K1B01\nK1A01\n", {"K1B01", "K1A01"}},
         {"K1B01\r\nK1A01\r\n", {"K1B01", "K1A01"}},
         {"K0A01\nK1A01", {"K0A01", "K1A01"}},
-        {"K1A01 \nK1A02\n\nk1b01\nQ9Z99\nK1A02\n", {"K1A02", "K1A02"}},
+        {"K1A01 \nK1A02\n\nk1b01\nQ9Z99\nK1A02\n", {"K1A02"}}, // each name once
         {"", {}},
         {std::string(png, sizeof png - 1), {}},
     };
@@ -126,8 +145,9 @@ TEST_F(StartUp, WorkListFileReading) {
         for (std::size_t i = 0; i < test->size(); ++i)
             EXPECT_EQ((*test)[i].number, static_cast<int>(i + 1));
     }
-    EXPECT_TRUE(App().ReadWorkListFile(data.path() + "/missing.txt", true)->empty());
-    EXPECT_TRUE(App().ReadWorkListFile(data.path(), true)->empty());
+    // A list that cannot be read is an error, not an empty test.
+    EXPECT_THROW(App().ReadWorkListFile(data.path() + "/missing.txt", true), GuardedFile::Error);
+    EXPECT_THROW(App().ReadWorkListFile(data.path(), true), GuardedFile::Error);
 }
 
 TEST_F(StartUp, IconComesInSeveralSizesAndMarksEveryWindow) {

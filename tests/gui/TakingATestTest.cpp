@@ -8,6 +8,9 @@
 
 #include <wx/statbmp.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const wxColour kAquamarine(112, 219, 147);
@@ -253,8 +256,9 @@ TEST_F(TakingATest, FigureWindowShowsTheQuestionsFigure) {
     EXPECT_EQ(figures[0]->GetTitle(), L"K2-1");
     const auto* picture = FindFirst<wxStaticBitmap>(figures[0]);
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(30, 20));
-    EXPECT_EQ(figures[0]->GetClientSize(), wxSize(30, 20));
+    // A small figure is shown larger, so that its labels can be read.
+    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(60, 40));
+    EXPECT_EQ(figures[0]->GetClientSize(), wxSize(60, 40));
 
     Next(); // the figure windows stay
     EXPECT_EQ(View().Button(L"View Diagram"), nullptr);
@@ -270,5 +274,10 @@ TEST_F(TakingATest, MissingFigureStillOpensAWindow) {
             figure = f;
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->GetTitle(), L"K1");
-    EXPECT_FALSE(FindFirst<wxStaticBitmap>(figure)->GetBitmap().IsOk());
+    EXPECT_EQ(FindFirst<wxStaticBitmap>(figure), nullptr);
+    // In place of the figure, why it is missing.
+    ASSERT_NE(FindFirst<wxStaticText>(figure), nullptr);
+    EXPECT_EQ(FindFirst<wxStaticText>(figure)->GetLabelText(),
+              wxString::FromUTF8("This figure cannot be shown.\n" + data.BinDir() +
+                                 "/../share/zorvane/images/2030-K1.png: " + std::strerror(ENOENT)));
 }

@@ -96,15 +96,61 @@ TEST_F(TestStart, NoQuestionsFoundEndsTheProgram) {
     EXPECT_FALSE(started);
     EXPECT_EQ(message.title, L"No Questions Found");
     EXPECT_EQ(message.message, L"No Questions Found");
+    EXPECT_EQ(message.extended,
+              wxString::FromUTF8(list +
+                                 ": no name in this needs-work file belongs to the pool "
+                                 "\"Kestrel\". Choose a list saved from a test of this pool."));
     EXPECT_TRUE(TopWindows().empty());
 }
 
 TEST_F(TestStart, PoolWithoutQuestionsHasNoSampleExam) {
     data.WritePool("Empty", "a=1\nb=2030\nKestrel\nSUBELEMENT K1 - Empty - [0]\n");
-    App().ReadTstFile("Empty");
+    Shown refused;
+    wxTEST_DIALOG(App().ReadTstFile("Empty"), MessageBox(&refused));
+    EXPECT_EQ(refused.title, L"Error Reading Test File");
+    EXPECT_EQ(App().exam.name, "Kestrel"); // the pool read before stays
+    // A test of no questions is still caught when it is built.
+    App().Reset();
+    App().exam.name = "Kestrel"; // a pool that holds no question
     Shown message;
     bool started = true;
     wxTEST_DIALOG(started = App().StartTest(), Choose(0), MessageBox(&message));
     EXPECT_FALSE(started);
     EXPECT_EQ(message.title, L"No Questions Found");
+    EXPECT_EQ(message.extended, L"The pool \"Kestrel\" has no questions for this choice.");
+}
+
+TEST_F(TestStart, SampleExamCountsUnansweredQuestionsAsWrong) {
+    struct Case {
+        int answered; // the first questions, each answered right; the rest are skipped
+        const wchar_t* verdict;
+        const wchar_t* counts;
+    };
+    const Case cases[] = {
+        {1, L"You failed with 20.0 %", L"1 of 5 right, 4 not answered"},
+        {4, L"You passed with 80.0 %", L"4 of 5 right, 1 not answered"},
+        {5, L"You passed with 100.0 %", L"5 of 5 right, all answered"},
+    };
+    for (const Case& c : cases) {
+        GuiTest::TearDown();
+        GuiTest::SetUp();
+        App().ReadTstFile("Pool");
+        wxTEST_DIALOG(App().StartTest(), Choose(0));
+        ASSERT_EQ(UserQuestion::total_num, 5);
+        for (int n = 0; n < 5; ++n) {
+            QuestionView view(CurrentQuestion());
+            if (n < c.answered) {
+                Toggle(view.BoxFor((*App().questions)[n].question.answer));
+                Click(view.Button(L"Check Answer"));
+            }
+            Click(view.Button(n == 4 ? L"Get Results" : L"Next"));
+            Flush();
+        }
+        const auto windows = TopWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        const auto texts = FindAll<wxStaticText>(windows[0]);
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[0]->GetLabel(), c.verdict);
+        EXPECT_EQ(texts[1]->GetLabel(), c.counts);
+    }
 }

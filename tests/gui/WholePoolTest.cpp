@@ -11,6 +11,7 @@
 #include "ResultsFrame.h"
 #include "UserQuestion.h"
 
+#include <wx/display.h>
 #include <wx/statbmp.h>
 
 #include <algorithm>
@@ -148,4 +149,44 @@ TEST_F(WholePool, EveryQuestionAnsweredCheckedAndTheListSaved) {
     ASSERT_EQ(again->size(), wrong.size());
     for (std::size_t i = 0; i < wrong.size(); ++i)
         EXPECT_EQ((*again)[i].question.name, wrong[i]);
+}
+
+// A sample exam as a student steps through it: every window inside the
+// screen, and the bottom Next button where the pointer left it nearly always.
+TEST_F(WholePool, SampleExamWindowsStayOnScreenAndStill) {
+    bool loaded = false;
+    wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK));
+    ASSERT_TRUE(loaded);
+    bool started = false;
+    wxTEST_DIALOG(
+        started = App().StartTest(),
+        FormatChoice([](FormatDialog* dialog) { Select(FindAll<wxRadioButton>(dialog).at(0)); },
+                     wxID_OK));
+    ASSERT_TRUE(started);
+    const int total = UserQuestion::total_num;
+    ASSERT_EQ(total, 50);
+
+    int moved = 0;
+    wxPoint last;
+    for (int n = 1; n <= total; ++n) {
+        QuestionView view(CurrentQuestion());
+        const wxRect area = wxDisplay(view.frame).GetClientArea();
+        EXPECT_TRUE(area.Contains(view.frame->GetRect())) << n;
+        // Wider than the text at a reading width, never the whole screen.
+        EXPECT_LT(view.frame->GetSize().x, area.width * 3 / 4) << n;
+        wxWindow* next = view.Button(L"Next", 1);
+        if (!next)
+            next = view.Button(L"Get Results", 1);
+        ASSERT_NE(next, nullptr);
+        const wxPoint at = next->GetScreenPosition();
+        if (n > 1 && n < total && at != last)
+            ++moved;
+        last = at;
+        Toggle(view.Box(n % 4));
+        Click(next);
+        Flush();
+    }
+    // The window grows only when a question needs more room than any before
+    // it: some four times in a sample exam.
+    EXPECT_LE(moved, 12) << "of " << total - 2 << " steps";
 }

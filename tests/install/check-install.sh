@@ -37,4 +37,42 @@ appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/io.github.zorv
 LSAN_OPTIONS="suppressions=$source/tools/suppressions/lsan-toolkit.supp:print_suppressions=0" \
     "$source/tools/run-with-atspi" /usr/bin/python3 "$source/tests/install/installed_program.py" \
     "$prefix/bin/zorvane"
-echo "installed into $prefix and started from there"
+
+# A normal user, who may not write in the program's folder, imports pools into
+# their own data folder, with zorvane-import and with the dialog's Import...,
+# and takes them in the installed program.
+home=$(mktemp -d)
+trap 'chmod -R u+w "$prefix" 2>/dev/null; rm -rf "$prefix" "$home"' EXIT
+chmod -R a-w "$prefix/share/zorvane"
+chmod 755 "$prefix" "$home"
+as_user=""
+if [ "$(id -u)" = 0 ]; then
+    command -v runuser >/dev/null || { echo "skipped: runuser is not installed"; exit 77; }
+    chown nobody "$home"
+    as_user="runuser -u nobody --"
+fi
+publication() { # the plain text of a small publication of the period $1-$2
+    printf '%s\n' "$1-$2 Kestrel Class Question Pool" "Effective 7/01/$1 - 6/30/$2" \
+        "SUBELEMENT K1 - STATION LORE - [1 Exam Question - 1 Group]" "K1A - Station habits" \
+        "K1A01 (B)" "What is a kestrel?" "A. A fish" "B. A falcon" "C. A radio" "D. A river" "~~" \
+        "~~~end of question pool text~~~"
+}
+publication 2030 2034 >"$home/kestrel-2030.txt"
+publication 2034 2038 >"$home/kestrel-2034.txt"
+chmod 644 "$home"/kestrel-*.txt
+as_home="env HOME=$home XDG_DATA_HOME=$home/data"
+output=$($as_user $as_home "$prefix/bin/zorvane-import" "$home/kestrel-2030.txt")
+echo "$output" | grep -qF "into $home/data/zorvane/exams/Kestrel 2030-2034.txt" ||
+    { echo "zorvane-import as a user: $output"; exit 1; }
+[ "$(cat "$prefix/share/zorvane/exams/exams")" = "Sample Radio Basics" ] ||
+    { echo "zorvane-import as a user changed the program's catalogue"; exit 1; }
+LSAN_OPTIONS="suppressions=$source/tools/suppressions/lsan-toolkit.supp:print_suppressions=0" \
+    $as_user $as_home "$source/tools/run-with-atspi" /usr/bin/python3 \
+    "$source/tests/install/installed_program.py" "$prefix/bin/zorvane" "Kestrel 2030-2034"
+LSAN_OPTIONS="suppressions=$source/tools/suppressions/lsan-toolkit.supp:print_suppressions=0" \
+    $as_user $as_home "$source/tools/run-with-atspi" /usr/bin/python3 \
+    "$source/tests/install/installed_program.py" "$prefix/bin/zorvane" "Kestrel 2034-2038" \
+    "$home/kestrel-2034.txt"
+[ -f "$home/data/zorvane/exams/Kestrel 2034-2038.txt" ] ||
+    { echo "Import... did not write into the user's folder"; exit 1; }
+echo "installed into $prefix, started from there, and pools imported as a user"

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Writes the seed documents of the importer's fuzz corpus.
+
+Small files, a few kB each, that stand for the hostile documents the importer
+must end in a message or read in linear time: 150,000 nested tables, a zip
+bomb whose part declares 1000 bytes but unpacks to 4 MB, a text run of 2 MB;
+and a small pool as Word saves it, with a picture, its relationships and
+alternative content, as text, and as the XML alone.
+The output is the same on every run: python3 fuzz/make_seed_documents.py
+"""
+
+import binascii
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "corpus", "import")
+
+NAMESPACES = (
+    'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+    'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
+    'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+    'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"').encode()
+RELS_HEAD = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships '
+             b'xmlns="http://schemas.openxmlformats.org/package/2006/relationships">')
+PACKAGE_RELS = RELS_HEAD + (
+    b'<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+    b'relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+
+
+def document(body):
+    return (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<w:document ' +
+            NAMESPACES + b'><w:body>' + body + b'<w:sectPr/></w:body></w:document>')
+
+
+def paragraph(text):
+    return b'<w:p><w:r><w:t xml:space="preserve">' + text + b'</w:t></w:r></w:p>'
+
+
+def write_zip(name, parts):
+    """parts: (name, content, declared size or None for the real one)."""
+    out = b""
+    central = b""
+    for part, content, declared in parts:
+        part = part.encode()
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+        packed = packer.compress(content) + packer.flush()
+        crc = binascii.crc32(content)
+        size = len(content) if declared is None else declared
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0x21, crc,
+                               len(packed), size, len(part), 0, 0, 0, 0, 0, len(out)) + part
+        out += struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 8, 0, 0x21, crc, len(packed), size,
+                           len(part), 0) + part + packed
+    out += central + struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(parts), len(parts),
+                                 len(central), len(out), 0)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(out)
+
+
+def docx(name, body, rels=b"", media=()):
+    parts = [("_rels/.rels", PACKAGE_RELS, None),
+             ("word/document.xml", document(body), None),
+             ("word/_rels/document.xml.rels", RELS_HEAD + rels + b"</Relationships>", None)]
+    parts += [("word/" + path, data, None) for path, data in media]
+    write_zip(name, parts)
+
+
+POOL = [b"2030-2034 Kestrel Class", b"Effective 7/01/2030 - 6/30/2034",
+        b"SUBELEMENT K1 - STATION LORE - [2 Exam Questions - 1 Group]",
+        b"K1A - Station habits", b"K1A01 (B) [97.1]", b"What does figure K1-1 show?",
+        b"A. A square", b"B. A circle", b"C. A triangle", b"D. All these choices are correct",
+        b"~~", b"K1A02 (A)", b"Which one?", b"A. This", b"B. That", b"C. Other", b"D. None",
+        b"~~", b"~~~end of question pool text~~~"]
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", binascii.crc32(kind + data))
+
+
+# A PNG of one red pixel.
+PNG = (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) +
+       png_chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00")) + png_chunk(b"IEND", b""))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    docx("nested-tables.docx", b"<w:tbl>" * 150000 + b"</w:tbl>" * 150000)
+    write_zip("zip-bomb.docx", [("word/document.xml",
+                                 document(b"<w:p><w:r><w:t>" + b" " * (4 << 20) +
+                                          b"</w:t></w:r></w:p>"), 1000)])
+    docx("long-run.docx", paragraph(b"ab " * ((2 << 20) // 3)))
+    picture = (b'<w:p><w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing>'
+               b'<wp:inline><wp:docPr id="1" name="Picture 1" descr="Figure K1-1"/>'
+               b'<a:blip r:embed="rId5"/></wp:inline></w:drawing></mc:Choice><mc:Fallback>'
+               b'<w:pict/></mc:Fallback></mc:AlternateContent></w:r></w:p>')
+    body = b"".join(paragraph(line) for line in POOL) + picture
+    rels = (b'<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/'
+            b'2006/relationships/image" Target="media/image1.png"/>')
+    docx("small-pool.docx", body, rels, [("media/image1.png", PNG)])
+    with open(os.path.join(OUT, "small-pool.txt"), "wb") as f:
+        f.write(b"\r\n".join(POOL) + b"\r\n")
+    with open(os.path.join(OUT, "small-pool.xml"), "wb") as f:
+        f.write(document(body))
+
+
+if __name__ == "__main__":
+    main()

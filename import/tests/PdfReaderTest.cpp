@@ -1,0 +1,234 @@
+#include "PdfReader.h"
+#include "ImportCommand.h"
+#include "TestFiles.h"
+#include "TestPdf.h"
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+// A line of exactly n characters of Courier, ending in the given word.
+std::string LineOf(std::size_t n, const std::string& last_word) {
+    std::string line;
+    while (line.size() + 1 + last_word.size() < n)
+        line += line.empty() ? "The" : " words";
+    line.resize(n - 1 - last_word.size(), 'x');
+    return line + " " + last_word;
+}
+
+std::string GrayPixels(int width, int height) {
+    return std::string(static_cast<std::size_t>(width) * height, '\x80');
+}
+
+// A pool publication as a word processor prints it: a title page, the pool,
+// and a page of figures, the first with its caption printed under it.
+TestPdf KestrelPdf() {
+    TestPdf pdf;
+    pdf.Page().Lines({"2030-2034 Kestrel Class", "Effective 7/01/2030 - 6/30/2034"});
+    pdf.Page().Lines({
+        "SUBELEMENT K1 - STATION LORE - [1 Exam Question - 1 Group]",
+        "K1A - Station habits",
+        "K1A01 (B)",
+        "What does figure K-1 show?",
+        "A. A square",
+        "B. A circle",
+        "C. A triangle",
+        "D. A line",
+        "~~",
+        "K1A02 (D)",
+        "Which part of figure K1-2 is on top?",
+        "A. The left",
+        "B. The right",
+        "C. The top",
+        "D. All these choices are correct",
+        "~~",
+        "~~~end of question pool text~~~",
+    });
+    pdf.Page()
+        .Image(72, 72, 200, 150, 40, 30, GrayPixels(40, 30))
+        .Text(72, 230, 10, "Figure K-1")
+        .Image(72, 300, 100, 100, 20, 20, GrayPixels(20, 20));
+    return pdf;
+}
+
+std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const std::string& line : lines)
+        if (!line.empty())
+            kept.push_back(line);
+    return kept;
+}
+
+} // namespace
+
+// A line continues the paragraph before it only where that one was wrapped:
+// it reaches the margin, the next line follows at the line pitch, and does
+// not begin a question, a choice or an end mark.
+TEST(PdfReader, RebuildsWrappedParagraphs) {
+    const std::string wrapped = LineOf(76, "the");
+    const std::string hyphenated = LineOf(76, "quarter-");
+    const std::string long_choice = LineOf(77, "of");
+    const std::string spaced = LineOf(76, "a");
+    TestPdf pdf;
+    pdf.Lines({
+        "K1A01 (C)",
+        wrapped,
+        "question about wrapping?",
+        "A. " + hyphenated,
+        "wave antenna",
+        "B. Short choice",
+        "Not joined: the choice before ends early",
+        long_choice,
+        "C. begins a choice of its own",
+        "D. " + spaced,
+        "",
+        "after an empty line",
+        "~~",
+    });
+    const PoolDocument document = PdfReader::ReadInThisProcess(pdf.Bytes());
+    EXPECT_EQ(NonEmpty(document.lines), (std::vector<std::string>{
+                                            "K1A01 (C)",
+                                            wrapped + " question about wrapping?",
+                                            "A. " + hyphenated + "wave antenna",
+                                            "B. Short choice",
+                                            "Not joined: the choice before ends early",
+                                            long_choice,
+                                            "C. begins a choice of its own",
+                                            "D. " + spaced,
+                                            "after an empty line",
+                                            "~~",
+                                        }));
+}
+
+// "P = I²": a smaller digit raised above the line is a superscript digit, as
+// the .docx gives it.
+TEST(PdfReader, KeepsSuperscripts) {
+    TestPdf pdf;
+    pdf.Text(72, 100, 10, "C. P = I")
+        .Text(72 + 8 * 6, 99.4, 6, "2")
+        .Text(72 + 8 * 6 + 3.6 + 6, 100, 10, "x E")
+        .Text(72, 112, 10, "R")
+        .Text(72 + 6, 118, 6, "1")
+        .Text(72 + 6 + 3.6 + 6, 112, 10, "+ R");
+    const PoolDocument document = PdfReader::ReadInThisProcess(pdf.Bytes());
+    EXPECT_EQ(NonEmpty(document.lines),
+              (std::vector<std::string>{"C. P = I\u00B2 x E", "R\u2081 + R"}));
+}
+
+// Word sets two spaces where the text has two: "frequency  is". In Helvetica
+// a space is 0.278 of the font size.
+TEST(PdfReader, KeepsDoubleSpaces) {
+    TestPdf pdf;
+    pdf.Helvetica()
+        .Lines({"E8B04 (B)", "A. a b c"})
+        .Text(72, 96, 10, "E8B04 frequency")
+        .Text(72 + 76.71 + 5.56, 96, 10, "is");
+    const PoolDocument document = PdfReader::ReadInThisProcess(pdf.Bytes());
+    EXPECT_EQ(NonEmpty(document.lines),
+              (std::vector<std::string>{"E8B04 (B)", "A. a b c", "E8B04 frequency  is"}));
+}
+
+// Pictures come in the order the pages draw them, each with the caption
+// printed next to it, after the lines above it.
+TEST(PdfReader, TakesPicturesWithTheirCaptions) {
+    const PoolDocument document = PdfReader::ReadInThisProcess(KestrelPdf().Bytes());
+    ASSERT_EQ(document.pictures.size(), 2u);
+    EXPECT_EQ(document.pictures[0].description, "Figure K-1");
+    EXPECT_EQ(document.pictures[1].description, "");
+    EXPECT_GE(document.pictures[0].line, document.lines.size() - 1);
+    EXPECT_EQ(document.pictures[1].line, document.lines.size());
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    wxMemoryInputStream png(document.pictures[0].data.data(), document.pictures[0].data.size());
+    const wxImage image(png, wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(image.GetSize(), wxSize(40, 30));
+}
+
+// Read in a child process, the document arrives whole.
+TEST(PdfReader, ReadsInAChildProcess) {
+    const std::string bytes = KestrelPdf().Bytes();
+    const PoolDocument here = PdfReader::ReadInThisProcess(bytes);
+    const PoolDocument there = PdfReader().ReadDocument(bytes);
+    EXPECT_EQ(there.lines, here.lines);
+    ASSERT_EQ(there.pictures.size(), here.pictures.size());
+    for (std::size_t i = 0; i < here.pictures.size(); ++i) {
+        EXPECT_EQ(there.pictures[i].line, here.pictures[i].line);
+        EXPECT_EQ(there.pictures[i].description, here.pictures[i].description);
+        EXPECT_EQ(there.pictures[i].name, here.pictures[i].name);
+        EXPECT_EQ(there.pictures[i].data, here.pictures[i].data);
+    }
+}
+
+TEST(PdfReader, ImportsAPool) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.pdf", KestrelPdf().Bytes());
+    std::ostringstream out, err;
+    ASSERT_EQ(ImportCommand("/nonexistent").Run({"--data-dir", dir.path(), file}, out, err), 0)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    const std::string pool = ReadWholeFile(dir.path() + "/exams/Kestrel 2030-2034.txt");
+    EXPECT_NE(pool.find("What does Figure K1 show?"), std::string::npos) << pool;
+    const wxImage k1(wxString::FromUTF8(dir.path() + "/images/2030-K1.png"), wxBITMAP_TYPE_PNG);
+    const wxImage k1_2(wxString::FromUTF8(dir.path() + "/images/2030-K1-2.png"), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(k1.GetSize(), wxSize(40, 30));
+    EXPECT_EQ(k1_2.GetSize(), wxSize(20, 20));
+}
+
+// PDFs that hold no pool, or that no pool is like: one line saying why,
+// exit status 1, nothing written.
+TEST(PdfReader, BadInput) {
+    const std::string good = KestrelPdf().Bytes();
+    std::string index_broken = good.substr(0, good.size() / 2) + "\n%%EOF\n";
+    TestPdf many_pages;
+    for (int i = 0; i < 2001; ++i)
+        many_pages.Page();
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"scanned", TestPdf().Image(0, 0, 612, 792, 60, 80, GrayPixels(60, 80)).Bytes(),
+         "holds no text, only pictures of its pages (a scan?); import the .docx publication"},
+        {"locked", KestrelPdf().Lock().Bytes(), "the PDF is locked with a password"},
+        {"not a pool", TestPdf().Lines({"Meeting notes", "Nothing to see"}).Bytes(),
+         "not a question pool: it has no SUBELEMENT heading"},
+        {"cut short", good.substr(0, good.size() / 2),
+         "damaged PDF: the file is cut short; download it again"},
+        {"index broken", index_broken, "damaged PDF"},
+        {"only a header", "%PDF-1.7\n%%EOF\n", "damaged PDF"},
+        {"too many pages", many_pages.Bytes(), "the PDF has 2001 pages, more than any"},
+        {"huge image", KestrelPdf().Image(72, 500, 100, 100, 100000, 100000, "x").Bytes(),
+         "picture 3 on page 3 has 100000 x 100000 pixels, too large for a figure"},
+        {"image data cut short", KestrelPdf().Image(72, 500, 100, 100, 40, 30, "x").Bytes(),
+         "picture 3 on page 3 is damaged: its data ends early"},
+        {"not a JPEG", KestrelPdf().Image(72, 500, 100, 100, 40, 30, "xyz", "DCTDecode").Bytes(),
+         "picture 3 on page 3 is a damaged JPEG image"},
+        {"JPEG larger than it says",
+         KestrelPdf()
+             .Image(72, 500, 100, 100, 40, 30,
+                    std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\xEA\x60\xEA\x60\x01\x01\x11\x00", 15),
+                    "DCTDecode")
+             .Bytes(),
+         "picture 3 on page 3 is a damaged JPEG image"},
+    };
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    for (const auto& c : cases) {
+        const std::string file = dir.Write("bad.pdf", c.bytes);
+        std::ostringstream out, err;
+        EXPECT_EQ(ImportCommand("/nonexistent").Run({"--data-dir", data, file}, out, err), 1)
+            << c.what;
+        EXPECT_EQ(err.str().find("zorvane-import: " + file + ": "), 0u) << c.what << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << c.what << ": " << err.str();
+        EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << c.what << ": " << err.str();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+}

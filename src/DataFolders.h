@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The two data folders the program reads, with one layout (exams/exams,
+// exams/NAME.txt, images/YEAR-FIGURE.png): its own beside the executable,
+// which only an administrator may write once installed, and the user's own,
+// into which anyone may import a pool.
+namespace DataFolders {
+
+// The program's own folder: share/zorvane beside the executable's folder.
+std::string ProgramDir(const std::string& exec_dir);
+
+// $XDG_DATA_HOME/zorvane, by default ~/.local/share/zorvane; empty when no
+// home folder is known.
+std::string UserDir();
+
+} // namespace DataFolders

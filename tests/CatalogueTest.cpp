@@ -1,0 +1,115 @@
+// The pools on offer: both data folders' catalogues, and whether each pool
+// is in force on a given day.
+
+#include "Catalogue.h"
+#include "PoolEdition.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+using Date = PoolEdition::Date;
+
+// A data folder with its pools; each pool file holds just its header.
+struct Folder {
+    explicit Folder(const TempDir& dir, const std::string& name)
+        : path(dir.path() + "/" + name + "/") {
+        std::filesystem::create_directories(path + "exams");
+    }
+    void WriteCatalogue(const std::string& content) const { Write("exams/exams", content); }
+    void Pool(const std::string& name, const std::string& effective) const {
+        Write("exams/" + name + ".txt", "Effective=" + effective + "\nPeriod=x\nName=" + name +
+                                            "\n\n" + std::string(100000, ' ') + "\n");
+    }
+    void Write(const std::string& name, const std::string& content) const {
+        std::ofstream(path + name, std::ios::binary) << content;
+    }
+    std::string path;
+};
+
+std::vector<std::string> Labels(const Catalogue& catalogue, const Date& today) {
+    std::vector<std::string> labels;
+    for (const Catalogue::Entry& entry : catalogue.entries)
+        labels.push_back(entry.Label(today));
+    return labels;
+}
+
+} // namespace
+
+TEST(PoolEdition, InForceForFourYearsFromItsEffectiveDate) {
+    const struct {
+        std::string header;
+        Date today;
+        std::string described; // empty: no date in the header
+    } cases[] = {
+        {"Effective=2022-07-01", {2026, 12, 17}, "expired 2026-06-30"},
+        {"Effective=2023-07-01", {2026, 12, 17}, "in force until 2027-06-30"},
+        {"Effective=2026-07-01", {2026, 3, 1}, "in force from 2026-07-01"},
+        {"Effective=2026-07-01", {2026, 7, 1}, "in force until 2030-06-30"},
+        {"Effective=2026-07-01", {2026, 6, 30}, "in force from 2026-07-01"},
+        {"Effective=2022-07-01", {2026, 6, 30}, "in force until 2026-06-30"},
+        {"Effective=2022-07-01", {2026, 7, 1}, "expired 2026-06-30"},
+        {"Effective=2026-01-01", {2026, 12, 17}, "in force until 2029-12-31"},
+        {"Effective=2024-02-29", {2028, 2, 28}, "in force until 2028-02-28"},
+        {"Effective=2096-02-29", {2100, 3, 1}, "expired 2100-02-28"},
+        {"Effective= 2030-07-01\r", {2026, 1, 1}, "in force from 2030-07-01"},
+        {"2030-07-01", {2026, 1, 1}, "in force from 2030-07-01"},
+        {"Effective=7/1/2026", {2026, 1, 1}, ""},
+        {"Effective=2026-13-01", {2026, 1, 1}, ""},
+        {"Effective=2026-02-30", {2026, 1, 1}, ""},
+        {"Effective=20260-07-01", {2026, 1, 1}, ""},
+        {"Effective=2026", {2026, 1, 1}, ""},
+        {"", {2026, 1, 1}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<PoolEdition> edition = PoolEdition::FromHeader(c.header);
+        EXPECT_EQ(edition ? edition->Describe(c.today) : std::string(), c.described) << c.header;
+    }
+}
+
+TEST(Catalogue, ListsBothFoldersWithTheStateOfEachPool) {
+    TempDir dir;
+    const Folder program(dir, "program"), user(dir, "user");
+    program.WriteCatalogue("Sample Radio Basics\r\nTechnician 2022-2026\n");
+    program.Pool("Sample Radio Basics", "2026-01-01");
+    program.Pool("Technician 2022-2026", "2022-07-01");
+    user.WriteCatalogue("General 2023-2027\nTechnician 2026-2030\nNo Date\nGone");
+    user.Pool("General 2023-2027", "2023-07-01");
+    user.Pool("Technician 2026-2030", "2026-07-01");
+    user.Write("exams/No Date.txt", "\nPeriod=2026\nName=No Date\n");
+
+    const Catalogue catalogue = Catalogue::Read(program.path, user.path);
+    EXPECT_TRUE(catalogue.problems.empty());
+    ASSERT_EQ(catalogue.entries.size(), 6u);
+    EXPECT_EQ(catalogue.entries[1].PoolPath(), program.path + "exams/Technician 2022-2026.txt");
+    EXPECT_EQ(catalogue.entries[3].PoolPath(), user.path + "exams/Technician 2026-2030.txt");
+    EXPECT_FALSE(catalogue.entries[1].user_folder);
+    EXPECT_TRUE(catalogue.entries[3].user_folder);
+    const std::string dash = " \xE2\x80\x94 ";
+    EXPECT_EQ(Labels(catalogue, {2026, 12, 17}),
+              (std::vector<std::string>{"Sample Radio Basics" + dash + "in force until 2029-12-31",
+                                        "Technician 2022-2026" + dash + "expired 2026-06-30",
+                                        "General 2023-2027" + dash + "in force until 2027-06-30",
+                                        "Technician 2026-2030" + dash + "in force until 2030-06-30",
+                                        "No Date", "Gone" + dash + "pool file missing"}));
+    EXPECT_EQ(catalogue.Preselected({2026, 12, 17}), 3);
+    EXPECT_EQ(catalogue.Preselected({2026, 3, 1}), 2); // before the new Technician pool
+    EXPECT_EQ(catalogue.Preselected({2040, 1, 1}), 5); // none in force: the last
+    EXPECT_FALSE(catalogue.OnlySample());
+    EXPECT_EQ(Catalogue().Preselected({2026, 1, 1}), -1);
+}
+
+TEST(Catalogue, OnlyTheSamplePoolMeansAFirstRun) {
+    TempDir dir;
+    const Folder program(dir, "program"), user(dir, "user");
+    program.WriteCatalogue("Sample Radio Basics\n\n");
+    EXPECT_TRUE(Catalogue::Read(program.path, user.path).OnlySample());
+    EXPECT_TRUE(Catalogue::Read(program.path, "").OnlySample());
+    user.WriteCatalogue("Technician 2026-2030\n");
+    EXPECT_FALSE(Catalogue::Read(program.path, user.path).OnlySample());
+}

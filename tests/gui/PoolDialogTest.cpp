@@ -1,0 +1,220 @@
+// The pool dialog: the pools of both data folders with whether each is in
+// force, the choice loading the pool of its own folder, and Import….
+
+#include "GuiTest.h"
+
+#include "Catalogue.h"
+#include "PoolDialog.h"
+
+#include <wx/button.h>
+#include <wx/display.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+class PoolDialogTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        App().SetPaths(data.BinDir());
+    }
+
+    std::string ProgramFolder() const { return data.BinDir() + "/../share/zorvane/"; }
+    std::string UserFolder() const { return UserDataDir() + "/"; }
+
+    // A pool like SmallPool under another name and effective date.
+    static std::string Pool(const std::string& name, const std::string& effective) {
+        std::string pool = SmallPool();
+        pool.replace(0, pool.find("\n\n"),
+                     "Effective=" + effective + "\nPeriod=" + effective.substr(0, 4) +
+                         "\nName=" + name);
+        return pool;
+    }
+
+    void WriteUserPool(const std::string& catalogue, const std::string& name,
+                       const std::string& content) const {
+        std::filesystem::create_directories(UserDataDir() + "/exams");
+        std::ofstream(UserDataDir() + "/exams/exams", std::ios::binary) << catalogue;
+        std::ofstream(UserDataDir() + "/exams/" + name + ".txt", std::ios::binary) << content;
+    }
+
+    wxArrayString Listed(PoolDialog& dialog) const {
+        return FindFirst<wxListBox>(&dialog)->GetStrings();
+    }
+
+    DataDir data;
+};
+
+const wxString kDash = wxString(L" \u2014 ");
+
+// Answers the pool dialog as a user who clicks Import…, then OK on what it selected.
+class ImportThenOk : public wxExpectModalBase<PoolDialog, ImportThenOk> {
+public:
+    explicit ImportThenOk(Shown* a_shown) : shown(a_shown) {}
+
+protected:
+    int OnInvoked(PoolDialog* dialog) const override {
+        Click(FindByLabel(dialog, L"Import\u2026"));
+        shown->items = FindFirst<wxListBox>(dialog)->GetStrings();
+        shown->selection = dialog->GetSelection();
+        return wxID_OK;
+    }
+
+private:
+    Shown* shown;
+};
+
+} // namespace
+
+TEST_F(PoolDialogTest, ShowsWhetherEachPoolIsInForceAndOffersTheCurrentOne) {
+    data.WriteCatalogue("Technician 2022-2026\nGeneral 2023-2027\nTechnician 2026-2030\n");
+    data.WritePool("Technician 2022-2026", Pool("Technician 2022-2026", "2022-07-01"));
+    data.WritePool("General 2023-2027", Pool("General 2023-2027", "2023-07-01"));
+    data.WritePool("Technician 2026-2030", Pool("Technician 2026-2030", "2026-07-01"));
+    WriteUserPool("Undated\n", "Undated", "\n\nName=Undated\n");
+    const Catalogue catalogue = Catalogue::Read(ProgramFolder(), UserFolder());
+
+    // Before the new Technician pool takes effect, the General pool is the
+    // last one in force; afterwards the new Technician pool is.
+    const struct {
+        PoolEdition::Date today;
+        std::vector<wxString> labels;
+        int selected;
+    } cases[] = {
+        {{2026, 3, 1},
+         {L"Technician 2022-2026" + kDash + L"in force until 2026-06-30",
+          L"General 2023-2027" + kDash + L"in force until 2027-06-30",
+          L"Technician 2026-2030" + kDash + L"in force from 2026-07-01", L"Undated"},
+         1},
+        {{2026, 12, 17},
+         {L"Technician 2022-2026" + kDash + L"expired 2026-06-30",
+          L"General 2023-2027" + kDash + L"in force until 2027-06-30",
+          L"Technician 2026-2030" + kDash + L"in force until 2030-06-30", L"Undated"},
+         2},
+    };
+    for (const auto& c : cases) {
+        PoolDialog dialog(catalogue, c.today, ProgramFolder(), UserFolder());
+        const wxArrayString listed = Listed(dialog);
+        EXPECT_EQ(std::vector<wxString>(listed.begin(), listed.end()), c.labels);
+        EXPECT_EQ(dialog.GetSelection(), c.selected);
+        EXPECT_EQ(dialog.GetTitle(), wxString(PoolDialog::kMessage));
+        // Message, list, Import…, Cancel and OK; no word about where pools come from.
+        EXPECT_NE(FindByLabel(&dialog, PoolDialog::kMessage), nullptr);
+        EXPECT_NE(FindByLabel(&dialog, L"Import\u2026"), nullptr);
+        EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr);
+        EXPECT_NE(dialog.FindWindow(wxID_CANCEL), nullptr);
+        for (wxStaticText* text : FindAll<wxStaticText>(&dialog))
+            EXPECT_FALSE(text->IsShown() && text->GetLabel().Contains(L"NCVEC"));
+        // Whole on the smallest screen the program is made for.
+        EXPECT_LE(dialog.GetSize().GetWidth(), 1024);
+        EXPECT_LE(dialog.GetSize().GetHeight(), 768);
+    }
+}
+
+TEST_F(PoolDialogTest, TheChoiceLoadsThePoolFromItsOwnFolder) {
+    data.WriteCatalogue("Kestrel\n");
+    data.WritePool("Kestrel", Pool("Kestrel of the program", "2030-07-01"));
+    WriteUserPool("Kestrel\n", "Kestrel", Pool("Kestrel of the user", "2030-07-01"));
+    for (int index : {1, 0}) {
+        Shown shown;
+        bool loaded = false;
+        wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(index, wxID_OK, &shown));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(shown.items.size(), 2u);
+        EXPECT_EQ(App().exam.name, index == 1 ? "Kestrel of the user" : "Kestrel of the program");
+        // Its figures are looked for beside it.
+        EXPECT_EQ(App().GetDataPath(), index == 1 ? UserFolder() : ProgramFolder());
+    }
+}
+
+TEST_F(PoolDialogTest, FirstRunSaysWhereTheOfficialPoolsArePublished) {
+    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                      ProgramFolder(), UserFolder());
+    wxStaticText* publisher = nullptr;
+    for (wxStaticText* text : FindAll<wxStaticText>(&dialog))
+        if (text->GetLabel().Contains(L"NCVEC"))
+            publisher = text;
+    ASSERT_NE(publisher, nullptr);
+    EXPECT_TRUE(publisher->IsShown());
+    const wxString said = publisher->GetLabelText();
+    for (const wchar_t* part :
+         {L"question pool committee", L"ncvec.org", L".docx", L".pdf", L"Import\u2026"})
+        EXPECT_TRUE(said.Contains(part)) << part;
+    EXPECT_LE(dialog.GetSize().GetWidth(), 1024);
+
+    // An imported pool ends the first run.
+    const std::string file = data.Write("kestrel.txt", PublishedKestrel());
+    wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Import\u2026")), FileChoice(file));
+    EXPECT_FALSE(publisher->IsShown());
+}
+
+TEST_F(PoolDialogTest, ImportListsAndSelectsTheNewPool) {
+    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    const std::string file = data.Write("kestrel.txt", PublishedKestrel());
+    // The program's folder is writable here: the pool goes there.
+    {
+        PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                          ProgramFolder(), UserFolder());
+        wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Import\u2026")), FileChoice(file));
+        const wxArrayString listed = Listed(dialog);
+        ASSERT_EQ(listed.size(), 2u);
+        EXPECT_EQ(listed[1], L"Kestrel 2030-2034" + kDash + L"in force from 2030-07-01");
+        EXPECT_EQ(dialog.GetSelection(), 1);
+        EXPECT_EQ(dialog.GetCatalogue().entries[1].folder, ProgramFolder());
+        EXPECT_TRUE(FileExists(ProgramFolder() + "exams/Kestrel 2030-2034.txt"));
+        EXPECT_FALSE(std::filesystem::exists(UserDataDir()));
+    }
+
+    // A user who may not write there gets it in their own folder, and takes it.
+    std::filesystem::remove(ProgramFolder() + "exams/Kestrel 2030-2034.txt");
+    data.WriteCatalogue("Sample Radio Basics\n");
+    chmod(data.path().c_str(), 0755);
+    chmod(data.ExamsDir().c_str(), 0555);
+    chmod(UserHome().c_str(), 0777);
+    bool loaded = false;
+    Shown shown;
+    {
+        AsUnprivilegedUser user;
+        ASSERT_TRUE(user.Active());
+        wxTEST_DIALOG(loaded = App().LoadPool(), ImportThenOk(&shown), FileChoice(file));
+    }
+    chmod(data.ExamsDir().c_str(), 0755);
+    EXPECT_TRUE(loaded);
+    ASSERT_EQ(shown.items.size(), 2u);
+    EXPECT_EQ(shown.selection, 1);
+    EXPECT_EQ(App().exam.name, "Kestrel 2030-2034");
+    EXPECT_EQ(App().exam.question_num, 2);
+    EXPECT_EQ(App().GetDataPath(), UserFolder());
+    EXPECT_TRUE(FileExists(UserFolder() + "exams/Kestrel 2030-2034.txt"));
+    EXPECT_FALSE(FileExists(ProgramFolder() + "exams/Kestrel 2030-2034.txt"));
+    EXPECT_EQ(ReadWholeFile(ProgramFolder() + "exams/exams"), "Sample Radio Basics\n");
+}
+
+TEST_F(PoolDialogTest, ImportsAnOfficialPublicationWithItsFigures) {
+    const std::string publication =
+        std::string(ZORVANE_SHARED_POOLS) +
+        "/sources/2024-2028 Extra Class Question Pool and Syllabus Public Release with 4th "
+        "Errata Feb 4 2026.docx";
+    if (!FileExists(publication))
+        GTEST_SKIP() << "the published pools are not beside the project";
+    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                      ProgramFolder(), UserFolder());
+    // Long enough for the progress dialog, which is gone again afterwards.
+    ASSERT_TRUE(dialog.ImportFile(publication));
+    const wxArrayString listed = Listed(dialog);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1], L"Extra 2024-2028" + kDash + L"in force until 2028-06-30");
+    EXPECT_EQ(dialog.GetSelection(), 1);
+    for (const char* figure : {"E5-1", "E6-1", "E9-3"})
+        EXPECT_TRUE(FileExists(ProgramFolder() + "images/2024-" + figure + ".png")) << figure;
+    Flush();
+    EXPECT_EQ(TopWindows().size(), 1u); // the pool dialog alone
+}

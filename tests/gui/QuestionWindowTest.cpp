@@ -1,0 +1,453 @@
+// The question window as a student relies on it: on the screen and steady
+// from question to question, the verdict said in words (also to a screen
+// reader), answered from the keyboard, and its figures beside it.
+
+#include "GuiTest.h"
+
+#include "Accessibility.h"
+#include "FigureWindow.h"
+#include "QuestionFrame.h"
+#include "UserQuestion.h"
+
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/statbmp.h>
+#include <wx/uiaction.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+const wxColour kAquamarine(112, 219, 147);
+const wxString kRight = L"\u2714";
+const wxString kWrong = L"\u2718";
+
+class QuestionWindow : public GuiTest {
+protected:
+    void Begin(const std::vector<std::string>& names, const std::string& pool = SmallPool()) {
+        data.WritePool("Pool", pool);
+        App().SetPaths(data.BinDir());
+        App().ReadTstFile("Pool");
+        App().SetTest(*App().exam.GetQuestionsFromList(names, false), FormatDialog::ALL);
+        App().ViewQuestion(false);
+        Flush();
+    }
+
+    UserQuestion& Record(int number) { return App().questions->at(number - 1); }
+    QuestionView View() { return QuestionView(CurrentQuestion()); }
+
+    // A key as it reaches the window: first to its key hook.
+    static void Key(int code, int modifiers = wxMOD_NONE) {
+        QuestionFrame* frame = CurrentQuestion();
+        ASSERT_NE(frame, nullptr);
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = code;
+        event.m_uniChar = code < WXK_START ? static_cast<wxChar>(code) : 0;
+        event.SetAltDown((modifiers & wxMOD_ALT) != 0);
+        event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+        wxWindow* target = wxWindow::FindFocus();
+        if (!target || wxGetTopLevelParent(target) != frame)
+            target = frame;
+        event.SetEventObject(target);
+        target->HandleWindowEvent(event);
+        Flush();
+    }
+
+    static wxRect WorkArea(wxWindow* window) { return wxDisplay(window).GetClientArea(); }
+
+    // Where a choice is shown: the pool's choices come shuffled.
+    int Place(const std::string& choice) {
+        QuestionView view = View();
+        wxCheckBox* box = view.BoxFor(choice);
+        return static_cast<int>(std::find(view.boxes.begin(), view.boxes.end(), box) -
+                                view.boxes.begin());
+    }
+
+    DataDir data;
+};
+
+// The small pool with one question whose text and choices run long.
+std::string PoolWithLongTexts() {
+    std::string pool = SmallPool();
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "a rather long question text that goes on and on ";
+    std::string choice;
+    for (int i = 0; i < 6; ++i)
+        choice += "a long choice that needs more than one line ";
+    const std::string question = "K1B01 (C)\nThird?\nA. wrong one\n";
+    pool.replace(pool.find(question), question.size(),
+                 "K1B01 (C)\n" + text + "?\nA. " + choice + "\n");
+    return pool;
+}
+
+} // namespace
+
+TEST_F(QuestionWindow, StaysInsideTheScreenWhereverItWasLeft) {
+    Begin({"K1A01", "K1B01", "K2A01"});
+    const wxRect area = WorkArea(CurrentQuestion());
+    const wxSize size = CurrentQuestion()->GetSize();
+    struct Case {
+        wxPoint left_at;
+        bool kept;
+    };
+    const Case cases[] = {
+        {wxPoint(area.x + 40, area.y + 50), true},
+        {wxPoint(area.GetRight() - size.x, area.GetBottom() - size.y), true},
+        {wxPoint(area.GetRight() - 10, area.y + 50), false},
+        {wxPoint(area.x + 40, area.GetBottom() - 10), false},
+        {wxPoint(area.x - 300, area.y - 200), false},
+        {wxPoint(area.GetRight() + 500, area.GetBottom() + 500), false},
+    };
+    for (const Case& c : cases) {
+        CurrentQuestion()->Move(c.left_at);
+        Click(View().Button(L"Next"));
+        Flush();
+        const wxRect rect = CurrentQuestion()->GetRect();
+        EXPECT_TRUE(area.Contains(rect)) << c.left_at.x << "," << c.left_at.y;
+        if (c.kept) {
+            EXPECT_EQ(rect.GetPosition(), c.left_at);
+        }
+        Click(View().Button(L"Previous"));
+        Flush();
+        EXPECT_TRUE(area.Contains(CurrentQuestion()->GetRect()));
+    }
+}
+
+TEST_F(QuestionWindow, LongTextsAreBrokenAtAReadingWidth) {
+    Begin({"K1A01", "K1B01"}, PoolWithLongTexts());
+    const wxSize short_question = CurrentQuestion()->GetSize();
+    Click(View().Button(L"Next"));
+    Flush();
+    QuestionView view = View();
+    const wxRect area = WorkArea(view.frame);
+    EXPECT_TRUE(area.Contains(view.frame->GetRect()));
+    // About seventy characters a line, in the window's own font.
+    const int reading = view.frame->GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").x * 70 / 26;
+    const wxArrayString lines = wxSplit(view.Text(), L'\n', L'\0');
+    EXPECT_GT(lines.size(), 3u);
+    for (const wxString& line : lines)
+        EXPECT_LE(view.frame->GetTextExtent(line).x, reading) << line;
+    wxString long_choice;
+    for (wxCheckBox* box : view.boxes)
+        if (box->GetLabelText().StartsWith(L"a long choice"))
+            long_choice = box->GetLabelText();
+    const wxArrayString choice = wxSplit(long_choice, L'\n', L'\0');
+    EXPECT_GT(choice.size(), 1u);
+    for (const wxString& line : choice)
+        EXPECT_LT(view.frame->GetTextExtent(line).x, reading);
+    // The short question's window was as wide: the width does not follow the text.
+    EXPECT_EQ(view.frame->GetSize().x, short_question.x);
+}
+
+TEST_F(QuestionWindow, KeepsItsSizeSoTheButtonsStayPut) {
+    Begin({"K1A01", "K1B01", "K2A01", "K2A02"}, PoolWithLongTexts());
+    wxWindow* next = View().Button(L"Next", 1);
+    const wxPoint first_next = next->GetScreenPosition();
+    Click(next);
+    Flush();
+    // The long question needs a taller window; it keeps that height after.
+    const wxSize tall = CurrentQuestion()->GetSize();
+    const wxPoint tall_next = View().Button(L"Next", 1)->GetScreenPosition();
+    EXPECT_GE(tall_next.y, first_next.y);
+    Click(View().Button(L"Next", 1));
+    Flush();
+    EXPECT_EQ(CurrentQuestion()->GetSize(), tall);
+    EXPECT_EQ(View().Button(L"Next", 1)->GetScreenPosition(), tall_next);
+    EXPECT_EQ(View().Button(L"Check Answer")->GetScreenPosition().y,
+              View().Button(L"Check Answer")->GetScreenPosition().y);
+    // A window the user made larger stays larger.
+    CurrentQuestion()->SetSize(tall + wxSize(40, 30));
+    Click(View().Button(L"Next", 1));
+    Flush();
+    EXPECT_EQ(CurrentQuestion()->GetSize(), tall + wxSize(40, 30));
+}
+
+TEST_F(QuestionWindow, VerdictInWordsAndMarksOnTheChoices) {
+    struct Case {
+        const char* ticked;
+        const wxString verdict;
+        const wxString ticked_mark;
+        const wxString ticked_description;
+    };
+    const Case cases[] = {
+        {"right answer", L"Correct", kRight, L"Your answer, correct"},
+        {"wrong two", L"Wrong: the right answer is highlighted", kWrong, L"Your answer, wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ticked);
+        Begin({"K1A01", "K1B01"});
+        QuestionView view = View();
+        EXPECT_EQ(view.Verdict(), L"");
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(view.Mark(n), L"");
+        wxStaticText* verdict = FindAll<wxStaticText>(view.frame).at(7);
+        EXPECT_TRUE(Accessibility::IsNotification(verdict));
+
+        Toggle(view.BoxFor(c.ticked));
+        Click(view.Button(L"Check Answer"));
+        EXPECT_EQ(view.Verdict(), c.verdict);
+        EXPECT_EQ(Accessibility::GetName(verdict), c.verdict); // what the screen reader speaks
+        wxCheckBox* right = view.BoxFor("right answer");
+        wxCheckBox* ticked = view.BoxFor(c.ticked);
+        const int ticked_n = Place(c.ticked);
+        EXPECT_EQ(view.Mark(ticked_n), c.ticked_mark);
+        EXPECT_EQ(Accessibility::GetDescription(ticked), c.ticked_description);
+        if (right != ticked) {
+            EXPECT_EQ(view.Mark(Place("right answer")), kRight);
+            EXPECT_EQ(Accessibility::GetDescription(right), L"The right answer");
+        }
+        for (int n = 0; n < 4; ++n)
+            if (view.Box(n) != right && view.Box(n) != ticked) {
+                EXPECT_EQ(view.Mark(n), L"");
+                EXPECT_EQ(Accessibility::GetDescription(view.Box(n)), L"");
+            }
+        // Readable on the highlight in any theme: dark text on the light colour.
+        EXPECT_EQ(right->GetParent()->GetBackgroundColour(), kAquamarine);
+        EXPECT_EQ(right->GetForegroundColour(), *wxBLACK);
+
+        // Said again when the question is shown again.
+        Click(view.Button(L"Next"));
+        Flush();
+        Click(View().Button(L"Previous"));
+        Flush();
+        EXPECT_EQ(View().Verdict(), c.verdict);
+        EXPECT_EQ(View().Mark(ticked_n), c.ticked_mark);
+        DestroyAllWindows();
+        GuiTest::SetUp();
+    }
+}
+
+TEST_F(QuestionWindow, JudgedByNextIsSaidInTheNextWindow) {
+    Begin({"K1A01", "K1B01", "K2A01"});
+    Toggle(View().BoxFor("wrong one"));
+    Click(View().Button(L"Next"));
+    Flush();
+    EXPECT_EQ(View().Verdict(), L"Question 1 was wrong: it is on the needs-work list");
+    Toggle(View().BoxFor("right answer"));
+    Click(View().Button(L"Next"));
+    Flush();
+    EXPECT_EQ(View().Verdict(), L"Question 2 was correct");
+    // Stepping on without an answer judges nothing, so nothing is said.
+    Click(View().Button(L"Previous"));
+    Flush();
+    EXPECT_EQ(View().Verdict(), L"Correct");
+}
+
+TEST_F(QuestionWindow, KeysTickCheckAndMove) {
+    Begin({"K1A01", "K1B01", "K2A01"});
+    // The choice in each place, by letter or by number.
+    const struct {
+        int key;
+        int box;
+    } picks[] = {{'B', 1}, {'d', 3}, {'1', 0}, {'C', 2}, {'4', 3}, {WXK_NUMPAD2, 1}};
+    for (const auto& pick : picks) {
+        Key(pick.key);
+        std::vector<bool> expected(4, false);
+        expected[pick.box] = true;
+        EXPECT_EQ(View().Ticked(), expected) << pick.key;
+        EXPECT_EQ(wxWindow::FindFocus(), View().Box(pick.box));
+    }
+    const int right = Place("right answer");
+    Key('A' + right);
+    // Enter checks the ticked choice, then goes on.
+    Key(WXK_RETURN);
+    EXPECT_TRUE(Record(1).answered);
+    EXPECT_TRUE(Record(1).correct);
+    EXPECT_EQ(View().Verdict(), L"Correct");
+    Key('1' + (right + 1) % 4); // a judged question keeps its answer
+    EXPECT_EQ(View().Ticked()[right], true);
+    EXPECT_EQ(View().Ticked()[(right + 1) % 4], false);
+    Key(WXK_RETURN);
+    EXPECT_EQ(View().Title(), L"Question 2 of 3 (K1B01)");
+
+    // Enter with nothing ticked does nothing.
+    Key(WXK_RETURN);
+    EXPECT_EQ(View().Title(), L"Question 2 of 3 (K1B01)");
+    EXPECT_FALSE(Record(2).answered);
+
+    const struct {
+        int key;
+        int modifiers;
+        const wchar_t* shown;
+    } moves[] = {
+        {WXK_PAGEUP, wxMOD_NONE, L"Question 1 of 3 (K1A01)"},
+        {WXK_PAGEUP, wxMOD_NONE, L"Question 1 of 3 (K1A01)"}, // nothing before the first
+        {WXK_PAGEDOWN, wxMOD_NONE, L"Question 2 of 3 (K1B01)"},
+        {WXK_RIGHT, wxMOD_ALT, L"Question 3 of 3 (K2A01)"},
+        {WXK_LEFT, wxMOD_ALT, L"Question 2 of 3 (K1B01)"},
+        {WXK_RIGHT, wxMOD_NONE, L"Question 2 of 3 (K1B01)"}, // plain arrows move the focus only
+    };
+    for (const auto& move : moves) {
+        Key(move.key, move.modifiers);
+        EXPECT_EQ(View().Title(), move.shown) << move.key;
+    }
+    // Page Down judges a ticked choice as Next does.
+    Key('A' + Place("wrong one"));
+    Key(WXK_PAGEDOWN);
+    EXPECT_TRUE(Record(2).answered);
+    EXPECT_FALSE(Record(2).correct);
+    EXPECT_EQ(View().Verdict(), L"Question 2 was wrong: it is on the needs-work list");
+}
+
+TEST_F(QuestionWindow, FocusStartsOnTheFirstChoiceOrOnNext) {
+    Begin({"K1A01", "K1B01"});
+    EXPECT_EQ(wxWindow::FindFocus(), View().Box(0));
+    Toggle(View().Box(2));
+    Click(View().Button(L"Check Answer"));
+    EXPECT_EQ(wxWindow::FindFocus(), View().Button(L"Next", 1));
+    Click(View().Button(L"Next"));
+    Flush();
+    EXPECT_EQ(wxWindow::FindFocus(), View().Box(0));
+    Click(View().Button(L"Previous"));
+    Flush();
+    EXPECT_EQ(wxWindow::FindFocus(), View().Button(L"Next", 1)); // judged: Enter goes on
+}
+
+TEST_F(QuestionWindow, EveryActionHasItsOwnMnemonic) {
+    Begin({"K2A02", "K1A01"}); // with View Diagram
+    std::set<wxUniChar> keys;
+    std::map<wxString, int> actions;
+    for (wxControl* control : FindAll<wxControl>(View().frame)) {
+        if (!dynamic_cast<wxButton*>(control) && control != View().WorkList())
+            continue;
+        const wxString label = control->GetLabel();
+        const size_t at = label.find(L'&');
+        if (at == wxString::npos || at + 1 >= label.size())
+            continue;
+        EXPECT_TRUE(keys.insert(wxTolower(label[at + 1])).second) << label;
+        ++actions[control->GetLabelText()];
+    }
+    const wxString expected[] = {L"Previous", L"Next", L"View Diagram", L"Check Answer",
+                                 L"Add to Needs-Work List"};
+    for (const wxString& action : expected)
+        EXPECT_EQ(actions[action], 1) << action;
+}
+
+TEST_F(QuestionWindow, RealKeysTakeAWholeTest) {
+    Begin({"K1A01", "K1B01", "K2A01"});
+    wxUIActionSimulator keyboard;
+    const auto press = [&](int key, int modifiers = wxMOD_NONE) {
+        keyboard.Char(key, modifiers);
+        // The key goes through the X server: give it time to arrive.
+        for (int i = 0; i < 40; ++i) {
+            wxMilliSleep(10);
+            wxYield();
+        }
+        Flush();
+    };
+    const int wrong = Place("wrong two");
+    press('a' + wrong);
+    EXPECT_TRUE(View().Box(wrong)->GetValue());
+    press(WXK_RETURN);
+    EXPECT_TRUE(Record(1).answered);
+    EXPECT_EQ(View().Verdict(), L"Wrong: the right answer is highlighted");
+    press(WXK_RETURN);
+    EXPECT_EQ(View().Title(), L"Question 2 of 3 (K1B01)");
+    press('1' + Place("right answer"));
+    press('n', wxMOD_ALT); // the mnemonic presses Next itself
+    EXPECT_TRUE(Record(2).correct);
+    EXPECT_EQ(View().Title(), L"Question 3 of 3 (K2A01)");
+    press('p', wxMOD_ALT);
+    EXPECT_EQ(View().Title(), L"Question 2 of 3 (K1B01)");
+}
+
+TEST_F(QuestionWindow, FigureOpensBesideTheQuestionAndEscapeClosesIt) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    ASSERT_TRUE(wxImage(395, 366).SaveFile(wxString::FromUTF8(data.ImagesDir() + "/2030-K2-1.png"),
+                                           wxBITMAP_TYPE_PNG));
+    Begin({"K2A02", "K1A01"});
+    QuestionFrame* question = CurrentQuestion();
+    const wxRect area = WorkArea(question);
+    Click(View().Button(L"View Diagram"));
+    FigureWindow* figure = nullptr;
+    for (wxTopLevelWindow* window : TopWindows())
+        if (auto* f = dynamic_cast<FigureWindow*>(window))
+            figure = f;
+    ASSERT_NE(figure, nullptr);
+    figure->Show(true);
+    EXPECT_TRUE(area.Contains(figure->GetRect()));
+    EXPECT_TRUE(area.Contains(question->GetRect()));
+    EXPECT_FALSE(figure->GetRect().Intersects(question->GetRect()));
+    // Small: shown larger than its own size.
+    EXPECT_GT(FindFirst<wxStaticBitmap>(figure)->GetBitmap().GetWidth(), 395);
+
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(figure);
+    figure->HandleWindowEvent(escape);
+    Flush();
+    for (wxTopLevelWindow* window : TopWindows())
+        EXPECT_EQ(dynamic_cast<FigureWindow*>(window), nullptr);
+}
+
+TEST(FigurePlace, BesideTheQuestionWhereTheScreenHasRoom) {
+    const wxSize frame(0, 0);
+    const wxSize small(395, 366), large(826, 540);
+    struct Case {
+        const char* what;
+        wxRect area;
+        wxRect question;
+        wxSize image;
+        bool question_moves;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"wide screen, room on the right", wxRect(0, 0, 1920, 1080), wxRect(100, 100, 650, 600),
+         large, false, false},
+        {"room on the left only", wxRect(0, 0, 1920, 1080), wxRect(1200, 100, 650, 600), large,
+         false, false},
+        {"1366 wide, centred: moved aside", wxRect(0, 0, 1366, 768), wxRect(358, 80, 650, 600),
+         large, true, false},
+        {"1024 wide, large figure scaled into the room", wxRect(0, 0, 1024, 768),
+         wxRect(187, 80, 650, 600), large, true, false},
+        {"1024 wide, small figure kept legible", wxRect(0, 0, 1024, 768), wxRect(187, 80, 650, 600),
+         small, true, true},
+        {"work area not at the origin", wxRect(0, 32, 1366, 736), wxRect(0, 40, 650, 600), small,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double preferred = FigureWindow::PreferredScale(c.image);
+        const double least = FigureWindow::LeastScale(c.image);
+        const auto placed =
+            FigureWindow::Arrange(c.area, c.question, c.image, frame, preferred, least);
+        EXPECT_TRUE(c.area.Contains(placed.figure));
+        EXPECT_TRUE(c.area.Contains(placed.question));
+        EXPECT_EQ(placed.question.GetSize(), c.question.GetSize());
+        EXPECT_EQ(placed.question.y, c.question.y);
+        EXPECT_EQ(placed.question != c.question, c.question_moves);
+        EXPECT_EQ(placed.figure.Intersects(placed.question), c.covers);
+        EXPECT_GE(placed.scale, least - 1e-9);
+        EXPECT_LE(placed.scale, preferred + 1e-9);
+        EXPECT_NEAR(placed.figure.width, c.image.x * placed.scale, 1.0);
+    }
+    // Small figures are enlarged, large ones not.
+    EXPECT_GT(FigureWindow::PreferredScale(small), 1.4);
+    EXPECT_EQ(FigureWindow::PreferredScale(large), 1.0);
+}
+
+TEST(TextSize, TheDesktopsWhenLarger) {
+    const int desktop = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
+    EXPECT_EQ(QuestionFrame::TextFont(wxFONTWEIGHT_NORMAL).GetPointSize(), std::max(12, desktop));
+    EXPECT_EQ(QuestionFrame::TextFont(wxFONTWEIGHT_BOLD).GetWeight(), wxFONTWEIGHT_BOLD);
+}
+
+TEST(KeepInside, MovesInAndShrinksOnlyWhatCannotFit) {
+    const wxRect area(0, 30, 1024, 738);
+    const struct {
+        wxRect rect;
+        wxRect kept;
+    } cases[] = {
+        {wxRect(10, 40, 600, 500), wxRect(10, 40, 600, 500)},
+        {wxRect(700, 40, 600, 500), wxRect(424, 40, 600, 500)},
+        {wxRect(-50, 0, 600, 500), wxRect(0, 30, 600, 500)},
+        {wxRect(500, 600, 600, 500), wxRect(424, 268, 600, 500)},
+        {wxRect(-10, -10, 2000, 2000), wxRect(0, 30, 1024, 738)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuestionFrame::KeepInside(c.rect, area), c.kept);
+}
