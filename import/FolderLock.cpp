@@ -8,6 +8,9 @@
 #include "PlatformFiles.h"
 
 #include <windows.h>
+
+#include <algorithm>
+#include <functional>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,27 +19,33 @@
 
 #ifdef _WIN32
 
-// Windows locks byte ranges of files; a handle on the folder itself, opened
-// with backup semantics, takes the lock as a file would.
+// Windows locks no folders; a mutex named after the folder's full path takes
+// the lock's place and leaves nothing in the folder. The system lets go of it
+// when the process ends.
 FolderLock::FolderLock(const std::string& path) : handle(nullptr) {
-    HANDLE folder = CreateFileW(PlatformFiles::Wide(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE)
+    std::wstring full(32768, L'\0');
+    const DWORD length = GetFullPathNameW(PlatformFiles::Wide(path).c_str(),
+                                          static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length == 0 || length >= full.size())
         throw std::runtime_error("cannot lock " + path + ": " + std::strerror(ENOENT));
-    OVERLAPPED whole{};
-    if (!LockFileEx(folder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-        // A folder that takes no lock is used unlocked, as one import at a time.
-        if (GetLastError() != ERROR_INVALID_FUNCTION) {
-            CloseHandle(folder);
-            throw std::runtime_error("cannot lock " + path + ": " + std::strerror(EACCES));
-        }
+    full.resize(length);
+    CharLowerBuffW(&full[0], length);
+    std::replace(full.begin(), full.end(), L'/', L'\\');
+    const std::wstring name =
+        L"Local\\Zorvane-folder-" + std::to_wstring(std::hash<std::wstring>()(full));
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mutex)
+        throw std::runtime_error("cannot lock " + path + ": " + std::strerror(EACCES));
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        throw std::runtime_error("cannot lock " + path + ": " + std::strerror(EACCES));
     }
-    handle = folder;
+    handle = mutex;
 }
 
-// Closing lets go of the lock.
 FolderLock::~FolderLock() {
+    ReleaseMutex(static_cast<HANDLE>(handle));
     CloseHandle(static_cast<HANDLE>(handle));
 }
 
