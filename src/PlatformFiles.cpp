@@ -49,11 +49,6 @@ int GetStatus(const std::string& name, Status& status) {
     return _wstat64(wide.c_str(), &status);
 }
 
-int Access(const std::string& name, int mode) {
-    // Windows knows no search permission on folders: X_OK is not asked.
-    return _waccess(Wide(name).c_str(), mode & ~X_OK);
-}
-
 namespace {
 
 // The few system errors a user can act on, as the C library names them.
@@ -82,6 +77,31 @@ void SetErrnoFromSystem() {
 }
 
 } // namespace
+
+int Access(const std::string& name, int mode) {
+    // Windows knows no search permission on folders: X_OK is not asked.
+    if (_waccess(Wide(name).c_str(), mode & ~X_OK) != 0)
+        return -1;
+    // Nor does a folder's read-only attribute say whether this user may add
+    // files to it (Program Files has none, yet only administrators may
+    // write there): a file is made there and removed to find out.
+    Status status;
+    if ((mode & W_OK) && GetStatus(name, status) == 0 && S_ISDIR(status.st_mode)) {
+        std::wstring probe = Wide(name);
+        if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/')
+            probe += L'\\';
+        probe += L".zorvane-write-test-" + std::to_wstring(GetCurrentProcessId());
+        const HANDLE file =
+            CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            SetErrnoFromSystem();
+            return -1;
+        }
+        CloseHandle(file);
+    }
+    return 0;
+}
 
 bool WriteNew(const std::string& name, const std::string& content) {
     const int fd = _wopen(Wide(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
