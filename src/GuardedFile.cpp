@@ -98,6 +98,23 @@ int OpenRegular(const std::string& path, std::size_t limit, FileStatus& status) 
     return fd.release();
 }
 
+// Reads into content from `used` until it is full or the file ends;
+// returns how much of it is filled.
+std::size_t Fill(int fd, std::string& content, std::size_t used) {
+    while (used < content.size()) {
+        const long long got = ReadSome(fd, &content[used], content.size() - used);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Error(std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    return used;
+}
+
 } // namespace
 
 void Check(const std::string& path, std::size_t limit) {
@@ -109,19 +126,7 @@ std::string ReadPrefix(const std::string& path, std::size_t bytes) {
     FileStatus status{};
     Descriptor fd(OpenRegular(path, static_cast<std::size_t>(-1), status));
     std::string content(bytes, '\0');
-    std::size_t used = 0;
-    while (used < bytes) {
-        const long long got = ReadSome(fd.get(), &content[used], bytes - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error(std::strerror(errno));
-        }
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-    }
-    content.resize(used);
+    content.resize(Fill(fd.get(), content, 0));
     return content;
 }
 
@@ -130,24 +135,13 @@ std::string Read(const std::string& path, std::size_t limit) {
     Descriptor fd(OpenRegular(path, limit, status));
 
     // The size is only a hint: the file may grow while it is read.
-    std::string content;
-    content.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == content.size()) {
-            if (content.size() > limit)
-                throw Error("larger than " + Megabytes(limit));
-            content.resize(std::min(limit + 1, content.size() * 2 + 4096));
-        }
-        const long long got = ReadSome(fd.get(), &content[used], content.size() - used);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Error(std::strerror(errno));
-        }
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
+    std::string content(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t used = Fill(fd.get(), content, 0);
+    while (used == content.size()) {
+        if (content.size() > limit)
+            throw Error("larger than " + Megabytes(limit));
+        content.resize(std::min(limit + 1, content.size() * 2 + 4096));
+        used = Fill(fd.get(), content, used);
     }
     if (used > limit)
         throw Error("larger than " + Megabytes(limit));
