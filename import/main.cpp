@@ -4,6 +4,7 @@
 #include "DataFolders.h"
 #include "ImportCommand.h"
 #include "StagedFiles.h"
+#include "utils.h"
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -26,12 +27,8 @@ namespace {
 // The program's own data folder: share/zorvane beside the folder of the executable.
 std::string DefaultDataDir() {
     const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-#ifdef _WIN32
-    const wxScopedCharBuffer folder = executable.GetPath().utf8_str();
-#else
-    const wxCharBuffer folder = executable.GetPath().fn_str();
-#endif
-    return DataFolders::ProgramDir(folder.data() ? folder.data() : ".");
+    const std::string folder = WStr2FileName(executable.GetPath());
+    return DataFolders::ProgramDir(folder.empty() ? "." : folder);
 }
 
 // The arguments after the program's name. Windows passes main() only what the
