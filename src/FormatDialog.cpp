@@ -1,9 +1,11 @@
 #include "FormatDialog.h"
 
 #include "Accessibility.h"
+#include "DialogButtons.h"
 #include "Exam.h"
 #include "utils.h"
 
+#include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -136,15 +138,13 @@ FormatDialog::FormatDialog(Exam* a_exam)
     shuffle_sizer->Add(shuffle_cb, 0, 0, 0);
     top_sizer->Add(shuffle_sizer, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
 
-    auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
     auto* cancel_bu = new wxButton(this, wxID_CANCEL, L"&Cancel");
     Connect(wxID_CANCEL, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(FormatDialog::OnCancel));
-    button_sizer->Add(cancel_bu, 0, 0, 0);
     auto* ok_bu = new wxButton(this, wxID_OK, L"&OK");
     Connect(wxID_OK, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(FormatDialog::OnOK));
     ok_bu->SetDefault();
-    button_sizer->Add(ok_bu, 0, wxLEFT, kRelated);
+    wxSizer* button_sizer = ArrangeDialogButtons(ok_bu, cancel_bu, kRelated);
 
     top_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,

@@ -1,6 +1,7 @@
 #include "PoolDialog.h"
 
 #include "Accessibility.h"
+#include "DialogButtons.h"
 #include "ImportCommand.h"
 #include "utils.h"
 
@@ -105,10 +106,9 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     button_sizer->Add(import_bu, 0, 0, 0);
     button_sizer->AddStretchSpacer(1);
     auto* cancel_bu = new wxButton(this, wxID_CANCEL);
-    button_sizer->Add(cancel_bu, 0, wxRIGHT, kRelated);
     auto* ok_bu = new wxButton(this, wxID_OK);
     ok_bu->SetDefault();
-    button_sizer->Add(ok_bu, 0, 0, 0);
+    button_sizer->Add(ArrangeDialogButtons(ok_bu, cancel_bu, kRelated), 0, 0, 0);
     top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
 
     SetSizer(top_sizer);
