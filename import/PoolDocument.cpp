@@ -15,6 +15,21 @@ bool StartsWith(const std::string& bytes, const char* prefix, std::size_t length
     return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
 }
 
+bool EndsWithIgnoringCase(const std::string& name, const std::string& end) {
+    if (name.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char c = name[name.size() - end.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != end[i])
+            return false;
+    }
+    return true;
+}
+
+// PDF readers look this far into a file for its header. This reader takes a
+// PDF only with the header first: one with bytes before it is damaged.
+const std::size_t kPdfHeaderRange = 1024;
+
 std::string FromUtf16(const std::string& bytes, bool little_endian) {
     std::string text;
     text.reserve(bytes.size());
@@ -77,20 +92,31 @@ std::vector<std::string> SplitLines(const std::string& text, std::size_t from) {
 
 } // namespace
 
-PoolDocument PoolDocument::Load(const std::string& path) {
+PoolDocument PoolDocument::Load(const std::string& path, const std::string& importer,
+                                const PageRead& page_read) {
     const std::string bytes = GuardedFile::Read(path, GuardedFile::kPublicationLimit);
+    if (bytes.empty())
+        throw std::runtime_error("the file is empty");
     // By the file's first bytes, whatever its name says.
     if (StartsWith(bytes, "PK\x03\x04", 4))
         return DocxReader().ReadDocument(bytes);
 #ifdef ZORVANE_NO_PDF
+    static_cast<void>(importer);
+    static_cast<void>(page_read);
     if (StartsWith(bytes, "%PDF-", 5))
         throw std::runtime_error("PDF import is not available in this build; import the .docx");
 #else
     if (StartsWith(bytes, "%PDF-", 5))
-        return PdfReader().ReadDocument(bytes);
+        return PdfReader(importer).ReadDocument(bytes, page_read);
 #endif
     if (StartsWith(bytes, "\xD0\xCF\x11\xE0", 4))
         throw std::runtime_error("Word 97-2003 files cannot be read; save it as .docx");
+    // A publication whose first bytes were lost is no text either.
+    if (EndsWithIgnoringCase(path, ".pdf") || bytes.find("%PDF-") < kPdfHeaderRange)
+        throw std::runtime_error("damaged PDF: it does not begin as a PDF does; download it again");
+    if (EndsWithIgnoringCase(path, ".docx"))
+        throw std::runtime_error(
+            "damaged .docx document: it is not the zip archive a .docx is; download it again");
     return FromText(bytes);
 }
 

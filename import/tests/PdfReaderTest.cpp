@@ -1,4 +1,5 @@
 #include "PdfReader.h"
+#include "DataFolders.h"
 #include "ImportCommand.h"
 #include "TestFiles.h"
 #include "TestPdf.h"
@@ -155,7 +156,8 @@ TEST(PdfReader, TakesPicturesWithTheirCaptions) {
 TEST(PdfReader, ReadsInAChildProcess) {
     const std::string bytes = KestrelPdf().Bytes();
     const PoolDocument here = PdfReader::ReadInThisProcess(bytes);
-    const PoolDocument there = PdfReader().ReadDocument(bytes);
+    const PoolDocument there =
+        PdfReader(DataFolders::Importer(DataFolders::ExecutableDir())).ReadDocument(bytes);
     EXPECT_EQ(there.lines, here.lines);
     ASSERT_EQ(there.pictures.size(), here.pictures.size());
     for (std::size_t i = 0; i < here.pictures.size(); ++i) {

@@ -5,8 +5,8 @@
 #include "GuiTest.h"
 
 #include "Catalogue.h"
-#include "PoolDialog.h"
 #include "FigureWindow.h"
+#include "PoolDialog.h"
 #include "QuestionFrame.h"
 
 #include <wx/button.h>
@@ -243,7 +243,8 @@ TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
     for (const auto& c : cases) {
         c.prepare();
         PoolDialog dialog(Catalogue::Read(data.BinDir() + "/../share/zorvane/", user + "/"),
-                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/");
+                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/",
+                          data.Importer());
         Shown message;
         {
             AsUnprivilegedUser as_user;

@@ -1,6 +1,8 @@
 #include "GuiTest.h"
 
+#include "DataFolders.h"
 #include "IconResource.h"
+#include "PlatformFiles.h"
 #include "QuestionFrame.h"
 #include "UserQuestion.h"
 
@@ -60,6 +62,17 @@ DataDir::DataDir() {
     std::filesystem::create_directories(BinDir());
     std::filesystem::create_directories(ExamsDir());
     std::filesystem::create_directories(ImagesDir());
+    // A copy where no link can be made; the tests that import need it.
+    const std::filesystem::path built =
+        PlatformFiles::Path(DataFolders::Importer(DataFolders::ExecutableDir()));
+    std::error_code error;
+    std::filesystem::create_symlink(built, PlatformFiles::Path(Importer()), error);
+    if (error)
+        std::filesystem::copy_file(built, PlatformFiles::Path(Importer()), error);
+}
+
+std::string DataDir::Importer() const {
+    return DataFolders::Importer(BinDir());
 }
 
 void DataDir::WriteCatalogue(const std::string& content) const {

@@ -96,7 +96,7 @@ TEST_F(PoolDialogTest, ShowsWhetherEachPoolIsInForceAndOffersTheCurrentOne) {
          2},
     };
     for (const auto& c : cases) {
-        PoolDialog dialog(catalogue, c.today, ProgramFolder(), UserFolder());
+        PoolDialog dialog(catalogue, c.today, ProgramFolder(), UserFolder(), data.Importer());
         const wxArrayString listed = Listed(dialog);
         EXPECT_EQ(std::vector<wxString>(listed.begin(), listed.end()), c.labels);
         EXPECT_EQ(dialog.GetSelection(), c.selected);
@@ -114,17 +114,21 @@ TEST_F(PoolDialogTest, ShowsWhetherEachPoolIsInForceAndOffersTheCurrentOne) {
     }
 }
 
+// A pool that both folders hold is offered once, as the user's own copy.
 TEST_F(PoolDialogTest, TheChoiceLoadsThePoolFromItsOwnFolder) {
-    data.WriteCatalogue("Kestrel\n");
+    data.WriteCatalogue("Kestrel\nFalcon\n");
     data.WritePool("Kestrel", Pool("Kestrel of the program", "2030-07-01"));
+    data.WritePool("Falcon", Pool("Falcon of the program", "2030-07-01"));
     WriteUserPool("Kestrel\n", "Kestrel", Pool("Kestrel of the user", "2030-07-01"));
     for (int index : {1, 0}) {
         Shown shown;
         bool loaded = false;
         wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(index, wxID_OK, &shown));
         ASSERT_TRUE(loaded);
-        EXPECT_EQ(shown.items.size(), 2u);
-        EXPECT_EQ(App().exam.name, index == 1 ? "Kestrel of the user" : "Kestrel of the program");
+        ASSERT_EQ(shown.items.size(), 2u);
+        EXPECT_TRUE(shown.items[0].StartsWith(L"Falcon"));
+        EXPECT_TRUE(shown.items[1].StartsWith(L"Kestrel"));
+        EXPECT_EQ(App().exam.name, index == 1 ? "Kestrel of the user" : "Falcon of the program");
         // Its figures are looked for beside it.
         EXPECT_EQ(App().GetDataPath(), index == 1 ? UserFolder() : ProgramFolder());
     }
@@ -134,7 +138,7 @@ TEST_F(PoolDialogTest, FirstRunSaysWhereTheOfficialPoolsArePublished) {
     data.WriteCatalogue("Sample Radio Basics\n");
     data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
     PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
-                      ProgramFolder(), UserFolder());
+                      ProgramFolder(), UserFolder(), data.Importer());
     wxStaticText* publisher = nullptr;
     for (wxStaticText* text : FindAll<wxStaticText>(&dialog))
         if (text->GetLabel().Contains(L"NCVEC"))
@@ -160,7 +164,7 @@ TEST_F(PoolDialogTest, ImportListsAndSelectsTheNewPool) {
     // The program's folder is writable here: the pool goes there.
     {
         PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
-                          ProgramFolder(), UserFolder());
+                          ProgramFolder(), UserFolder(), data.Importer());
         wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Import\u2026")), FileChoice(file));
         const wxArrayString listed = Listed(dialog);
         ASSERT_EQ(listed.size(), 2u);
@@ -206,7 +210,7 @@ TEST_F(PoolDialogTest, ImportsAnOfficialPublicationWithItsFigures) {
     data.WriteCatalogue("Sample Radio Basics\n");
     data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
     PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
-                      ProgramFolder(), UserFolder());
+                      ProgramFolder(), UserFolder(), data.Importer());
     // Long enough for the progress dialog, which is gone again afterwards.
     ASSERT_TRUE(dialog.ImportFile(publication));
     const wxArrayString listed = Listed(dialog);
