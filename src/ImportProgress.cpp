@@ -1,6 +1,7 @@
 #include "ImportProgress.h"
 
 #include "Accessibility.h"
+#include "PlatformFiles.h"
 #include "utils.h"
 
 #include <wx/button.h>
@@ -10,6 +11,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
+
+#include <cerrno>
+#include <cstring>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -83,6 +90,11 @@ ImportProgress::~ImportProgress() {
 
 void ImportProgress::Run() {
     started = std::chrono::steady_clock::now();
+    if (PlatformFiles::Access(importer, X_OK) != 0) {
+        Finish("the importer " + importer + " cannot be run: " + std::strerror(errno) +
+               "; install Zorvane again");
+        return;
+    }
     process = new wxProcess(this);
     process->Redirect();
     std::vector<const char*> argv = {importer.c_str(), "--report"};
@@ -126,7 +138,11 @@ void ImportProgress::OnTimer(wxTimerEvent&) {
     const auto now = std::chrono::steady_clock::now();
     if (cancelled && !ended && now - cancel_asked > kCancelWait)
         wxProcess::Kill(static_cast<int>(pid), wxSIGKILL);
-    progress_ga->SetValue(static_cast<int>(report.Done() * kGaugeRange));
+    // Until there is something to count, the bar only says that it is busy.
+    if (report.Done() > 0)
+        progress_ga->SetValue(static_cast<int>(report.Done() * kGaugeRange));
+    else
+        progress_ga->Pulse();
     if (!cancelled && report.pages > 0) {
         const wxString reading = Str2WStr("Reading page " + std::to_string(report.pages_read) +
                                           " of " + std::to_string(report.pages) + "\xE2\x80\xA6");

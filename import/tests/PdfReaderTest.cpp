@@ -152,12 +152,16 @@ TEST(PdfReader, TakesPicturesWithTheirCaptions) {
     EXPECT_EQ(image.GetSize(), wxSize(40, 30));
 }
 
-// Read in a child process, the document arrives whole.
+// Read in a child process, the document arrives whole, and each page is
+// told as it is read.
 TEST(PdfReader, ReadsInAChildProcess) {
     const std::string bytes = KestrelPdf().Bytes();
     const PoolDocument here = PdfReader::ReadInThisProcess(bytes);
+    std::vector<std::pair<int, int>> pages;
     const PoolDocument there =
-        PdfReader(DataFolders::Importer(DataFolders::ExecutableDir())).ReadDocument(bytes);
+        PdfReader(DataFolders::Importer(DataFolders::ExecutableDir()))
+            .ReadDocument(bytes, [&pages](int page, int of) { pages.emplace_back(page, of); });
+    EXPECT_EQ(pages, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     EXPECT_EQ(there.lines, here.lines);
     ASSERT_EQ(there.pictures.size(), here.pictures.size());
     for (std::size_t i = 0; i < here.pictures.size(); ++i) {
