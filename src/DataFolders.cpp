@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include "WindowsFolders.h"
+
+#include <io.h> // W_OK, X_OK
 #else
 #include <pwd.h>
 #include <unistd.h>

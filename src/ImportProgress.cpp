@@ -14,7 +14,9 @@
 
 #include <cerrno>
 #include <cstring>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h> // X_OK
+#else
 #include <unistd.h>
 #endif
 

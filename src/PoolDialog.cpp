@@ -49,9 +49,11 @@ std::string Outcome(const ImportReport& report, const PoolEdition::Date& today) 
     if (!report.replaces.empty())
         said +=
             " It replaces the earlier import of \xE2\x80\x9C" + report.replaces + "\xE2\x80\x9D.";
-    if (!report.warnings.empty())
-        said += " " + Count(static_cast<int>(report.warnings.size()), "question or figure") +
-                " could not be taken: zorvane-import --check lists them.";
+    if (report.warnings.size() == 1)
+        said += " One question or figure was left out: " + report.warnings[0] + ".";
+    else if (!report.warnings.empty())
+        said += " " + std::to_string(report.warnings.size()) +
+                " questions or figures were left out; zorvane-import --check lists them.";
     return said;
 }
 
