@@ -6,20 +6,21 @@
 // What zorvane-import --report prints on its standard output, one line at a
 // time as the import goes on, each a key, a space and a value:
 //
-//   progress pages 12 79    a page of a PDF read, of all its pages
+//   progress pages 12 79    a page of a PDF was read, of all its pages
 //   progress questions 409  the questions found in the document
 //   progress figures 3      the figures its questions refer to
 //   warning TEXT            something left out, as without --report
-//   pool NAME               the pool imported, then what it is and holds:
-//   folder DIR              the data folder it went into
-//   subelements 10, groups 35, questions 409, figures 3
-//   effective 2026-07-01    the date it takes effect
-//   until 2030-06-30        its last day in force (for an effective date)
-//   replaces NAME           the pool of the same name it replaced, if any
-//   error TEXT              why the import failed; nothing was written
+//   pool NAME               the pool imported; then, a line each,
+//   folder DIR              the data folder it went into,
+//   subelements 10          what it holds (also groups, questions, figures),
+//   effective 2026-07-01    the date it takes effect,
+//   until 2030-06-30        its last day in force (for an effective date),
+//   replaces NAME           and the pool of that name it replaced, if any
+//   error TEXT              or why the import failed; nothing was written
 //
-// The program reads the report to show the import's progress and outcome.
-// A value is the rest of its line; line breaks in it are written as spaces.
+// The importer writes it and the program reads it, to show the import's
+// progress and outcome. A value is the rest of its line; line breaks in it
+// are written as spaces.
 class ImportReport {
 public:
     // One line of the report, with its line break.
