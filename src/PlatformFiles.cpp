@@ -314,6 +314,8 @@ bool RunLimited(const std::string& program, const std::vector<std::string>& args
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in_child.fd, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out_child.fd, STDOUT_FILENO);
+    // It gets no other file of this process.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     // The child starts with no signal blocked, and with the signals of its
     // limits acting as they should, whatever this process does with them.
     posix_spawnattr_t attributes;

@@ -258,8 +258,9 @@ TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
         EXPECT_EQ(FindFirst<wxListBox>(&dialog)->GetCount(), 1u) << c.what;
         EXPECT_EQ(ReadWholeFile(data.ExamsDir() + "/exams"), "Sample\n");
         std::vector<std::string> written;
+        // The file chooser's list of recent files is the toolkit's, not a pool's.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(UserHome()))
-            if (!entry.is_directory())
+            if (!entry.is_directory() && entry.path().filename() != "recently-used.xbel")
                 written.push_back(entry.path().string());
         EXPECT_TRUE(written.empty()) << c.what << ": " << testing::PrintToString(written);
     }
