@@ -129,6 +129,7 @@ bool Main::LoadPool() {
                                 wxOK | wxICON_ERROR);
         message.ShowModal();
     }
+    // The importer beside the executable (exec_path ends in the separator).
     PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path,
                       DataFolders::Importer(exec_path.substr(0, exec_path.size() - 1)));
     if (icon)

@@ -180,9 +180,19 @@ bool PoolDialog::ImportFile(const std::string& path) {
     progress.Run();
     const ImportReport& report = progress.Report();
 
-    // The catalogue as it now is, also after Cancel or a failure.
+    // The catalogue as it now is, also after Cancel or a failure, with the
+    // new pool selected, or else the one selected before.
+    const int before = GetSelection();
+    const Catalogue::Entry selected =
+        before >= 0 ? catalogue.entries[static_cast<std::size_t>(before)] : Catalogue::Entry();
+    const std::string name = report.Succeeded() ? report.pool : selected.name;
+    const std::string folder = report.Succeeded() ? report.folder : selected.folder;
     catalogue = Catalogue::Read(program_folder, user_folder);
     int selection = catalogue.Preselected(today);
+    for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
+        if (catalogue.entries[i].name == name &&
+            WithoutSlash(catalogue.entries[i].folder) == WithoutSlash(folder))
+            selection = static_cast<int>(i);
     if (!report.Succeeded()) {
         ShowCatalogue(selection);
         if (progress.Cancelled())
@@ -195,10 +205,6 @@ bool PoolDialog::ImportFile(const std::string& path) {
         message.ShowModal();
         return false;
     }
-    for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
-        if (catalogue.entries[i].name == report.pool &&
-            WithoutSlash(catalogue.entries[i].folder) == WithoutSlash(report.folder))
-            selection = static_cast<int>(i);
     imported = Outcome(report, today);
     Accessibility::Announce(imported_st, Str2WStr(imported));
     ShowCatalogue(selection);

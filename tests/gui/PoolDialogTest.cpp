@@ -279,8 +279,9 @@ TEST_F(PoolDialogTest, ImportsAnOfficialPublicationWithItsFigures) {
 // Cancel asks the importer to stop, on its standard input, and the pools stay
 // as they were, without a message.
 TEST_F(PoolDialogTest, CancelAsksTheImporterToStop) {
-    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WriteCatalogue("Sample Radio Basics\nKestrel\n");
     data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    data.WritePool("Kestrel", Pool("Kestrel", "2026-07-01"));
     // An importer that reads a first page and waits for the request.
     const std::string importer = data.Write("bin/slow-import", "#!/bin/sh\n"
                                                                "echo 'progress pages 1 79'\n"
@@ -290,6 +291,7 @@ TEST_F(PoolDialogTest, CancelAsksTheImporterToStop) {
     chmod(importer.c_str(), 0755);
     PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
                       ProgramFolder(), UserFolder(), importer);
+    dialog.SetSelection(0);
     const std::string file = data.Write("kestrel.pdf", "%PDF-1.7\n");
     const std::vector<std::string> before = FilesBelow(data.path());
     const CancelWhen cancel([](const ImportReport& report) { return report.pages_read == 1; });
@@ -298,7 +300,8 @@ TEST_F(PoolDialogTest, CancelAsksTheImporterToStop) {
     EXPECT_EQ(ReadWholeFile(importer + ".asked"), "cancel\n");
     std::filesystem::remove(importer + ".asked");
     EXPECT_EQ(FilesBelow(data.path()), before);
-    EXPECT_EQ(Listed(dialog).size(), 1u);
+    EXPECT_EQ(Listed(dialog).size(), 2u);
+    EXPECT_EQ(dialog.GetSelection(), 0); // as the user left it
     Flush();
     EXPECT_EQ(TopWindows().size(), 1u); // the pool dialog alone
 }
