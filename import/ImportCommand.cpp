@@ -120,6 +120,11 @@ ImportCommand::ImportCommand(const std::string& program_data_dir, const std::str
     : program_dir(program_data_dir), user_dir(user_data_dir),
       importer(DataFolders::Importer(DataFolders::ExecutableDir())) {}
 
+void ImportCommand::Progress(const std::string& text, std::ostream& out) const {
+    if (report)
+        out << ImportReport::Line("progress", text) << std::flush;
+}
+
 void ImportCommand::Tell(const char* what, const std::string& text, std::ostream& out,
                          std::ostream& err) const {
     if (report)
@@ -152,24 +157,15 @@ int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, 
         PublishedPool pool;
         try {
             document = PoolDocument::Load(file, importer, [&](int page, int pages) {
-                if (report)
-                    out << ImportReport::Line("progress", "pages " + std::to_string(page) + " " +
-                                                              std::to_string(pages))
-                        << std::flush;
+                Progress("pages " + std::to_string(page) + " " + std::to_string(pages), out);
             });
             pool = PoolTextParser().ParsePool(document.lines);
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(file + ": " + error.what());
         }
-        if (report)
-            out << ImportReport::Line("progress",
-                                      "questions " + std::to_string(pool.QuestionCount()))
-                << std::flush;
+        Progress("questions " + std::to_string(pool.QuestionCount()), out);
         const FigureImages figures(document, pool);
-        if (report)
-            out << ImportReport::Line("progress",
-                                      "figures " + std::to_string(pool.Figures().size()))
-                << std::flush;
+        Progress("figures " + std::to_string(pool.Figures().size()), out);
         ChooseDataDir(out);
         if (check)
             CheckPool(pool, figures, out);

@@ -29,6 +29,8 @@ private:
                     std::ostream& err);
     std::string ExistingImage(const std::string& year, const std::string& figure) const;
     void ChooseDataDir(std::ostream& out);
+    // With --report, a line of progress on out.
+    void Progress(const std::string& text, std::ostream& out) const;
     // A warning or an error, as text on err or as a line of the report on out.
     void Tell(const char* what, const std::string& text, std::ostream& out,
               std::ostream& err) const;
