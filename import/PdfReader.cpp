@@ -34,7 +34,8 @@ const char* const kChildFailed = "reading the PDF needs more memory or time than
 
 // What the reading process writes: records of a letter and their content.
 // "P" page, pages: a page was read; then "D" and the document, or "E" and
-// why it could not be read.
+// why it could not be read. Numbers take 8 bytes, least significant first.
+const std::size_t kPageRecord = 1 + 8 + 8;
 void PutNumber(std::string& out, std::uint64_t number) {
     for (int i = 0; i < 8; ++i)
         out += static_cast<char>((number >> (8 * i)) & 0xFF);
@@ -118,7 +119,7 @@ PoolDocument PdfReader::ReadDocument(const std::string& bytes, const PageRead& p
         [&](const std::string& chunk) {
             output += chunk;
             std::size_t pos = reported;
-            while (output.size() - pos >= 17 && output[pos] == 'P') {
+            while (output.size() - pos >= kPageRecord && output[pos] == 'P') {
                 ++pos;
                 const std::uint64_t page = TakeNumber(output, pos);
                 const std::uint64_t pages = TakeNumber(output, pos);
@@ -137,7 +138,8 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes, const PageRe
 }
 
 int PdfReader::RunChild(const std::string& parent, std::istream& in, std::ostream& out) {
-    if (parent.empty() || parent.find_first_not_of("0123456789") != std::string::npos)
+    if (parent.empty() || parent.size() > 9 ||
+        parent.find_first_not_of("0123456789") != std::string::npos)
         return 2;
     PlatformFiles::SetUpLimitedChild(std::stoul(parent));
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

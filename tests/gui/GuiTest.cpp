@@ -62,13 +62,11 @@ DataDir::DataDir() {
     std::filesystem::create_directories(BinDir());
     std::filesystem::create_directories(ExamsDir());
     std::filesystem::create_directories(ImagesDir());
-    // A copy where no link can be made; the tests that import need it.
-    const std::filesystem::path built =
-        PlatformFiles::Path(DataFolders::Importer(DataFolders::ExecutableDir()));
+    // For the tests that import; where no link can be made (Windows), none does.
     std::error_code error;
-    std::filesystem::create_symlink(built, PlatformFiles::Path(Importer()), error);
-    if (error)
-        std::filesystem::copy_file(built, PlatformFiles::Path(Importer()), error);
+    std::filesystem::create_symlink(
+        PlatformFiles::Path(DataFolders::Importer(DataFolders::ExecutableDir())),
+        PlatformFiles::Path(Importer()), error);
 }
 
 std::string DataDir::Importer() const {
