@@ -99,11 +99,14 @@ void ImportProgress::Run() {
     }
     process = new wxProcess(this);
     process->Redirect();
-    std::vector<const char*> argv = {importer.c_str(), "--report"};
+    // File names cross as the file chooser gave them, on every system.
+    std::vector<wxString> words = {FileName2WStr(importer), L"--report"};
     for (const std::string& arg : args)
-        argv.push_back(arg.c_str());
+        words.push_back(FileName2WStr(arg));
+    std::vector<const wchar_t*> argv;
+    for (const wxString& word : words)
+        argv.push_back(word.wc_str());
     argv.push_back(nullptr);
-    // Narrow arguments reach the program as the bytes they are.
     pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE, process);
     if (pid <= 0) {
         Finish("the importer " + importer + " cannot be started");

@@ -193,7 +193,10 @@ TEST_F(PoolDialogTest, FirstRunSaysWhereTheOfficialPoolsArePublished) {
 TEST_F(PoolDialogTest, ImportListsAndSelectsTheNewPool) {
     data.WriteCatalogue("Sample Radio Basics\n");
     data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
-    const std::string file = data.Write("kestrel.txt", PublishedKestrel());
+    // A name beyond ASCII reaches the importer as the file chooser gave it.
+    const std::string file = data.Write("Pr\xC3\xBC"
+                                        "fung \xCE\xA9.txt",
+                                        PublishedKestrel());
     // The program's folder is writable here: the pool goes there.
     {
         PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
