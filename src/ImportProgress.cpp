@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kMargin = 12;
-constexpr int kRelated = 6;
 constexpr int kGaugeRange = 1000;
 // The output is read this often; the dialog shows only once the import
 // takes longer than a glance, and a cancelled importer that has not ended
