@@ -34,7 +34,8 @@ public:
 
     // Reads both folders (each ending in "/"; an empty user folder is none).
     // The program's catalogue must be there; a user folder that is missing or
-    // cannot be read is simply empty.
+    // cannot be read is simply empty. A pool that both folders list is
+    // offered once, from the user's folder, where its file is.
     static Catalogue Read(const std::string& program_folder, const std::string& user_folder);
 
     // Appends the entries of one data folder. required: a missing catalogue

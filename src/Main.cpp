@@ -129,7 +129,9 @@ bool Main::LoadPool() {
                                 wxOK | wxICON_ERROR);
         message.ShowModal();
     }
-    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path);
+    // The importer beside the executable (exec_path ends in the separator).
+    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path,
+                      DataFolders::Importer(exec_path.substr(0, exec_path.size() - 1)));
     if (icon)
         dialog.SetIcons(*icon);
     if (dialog.ShowModal() == wxID_CANCEL)

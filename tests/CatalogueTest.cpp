@@ -113,3 +113,24 @@ TEST(Catalogue, OnlyTheSamplePoolMeansAFirstRun) {
     user.WriteCatalogue("Technician 2026-2030\n");
     EXPECT_FALSE(Catalogue::Read(program.path, user.path).OnlySample());
 }
+
+// An edition in both folders is offered once, as the user's own copy; a copy
+// of the user's whose file is gone leaves the program's on offer.
+TEST(Catalogue, AnEditionInBothFoldersIsListedOnce) {
+    TempDir dir;
+    const Folder program(dir, "program"), user(dir, "user");
+    program.WriteCatalogue("Sample Radio Basics\nTechnician 2026-2030\nExtra 2024-2028\n");
+    for (const char* name : {"Sample Radio Basics", "Technician 2026-2030", "Extra 2024-2028"})
+        program.Pool(name, "2026-07-01");
+    user.WriteCatalogue("Technician 2026-2030\nExtra 2024-2028\n");
+    user.Pool("Technician 2026-2030", "2026-07-01");
+
+    const Catalogue catalogue = Catalogue::Read(program.path, user.path);
+    std::vector<std::string> listed;
+    for (const Catalogue::Entry& entry : catalogue.entries)
+        listed.push_back((entry.user_folder ? "user " : "program ") + entry.name +
+                         (entry.file_missing ? " (missing)" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "program Sample Radio Basics", "program Extra 2024-2028",
+                          "user Technician 2026-2030", "user Extra 2024-2028 (missing)"}));
+}

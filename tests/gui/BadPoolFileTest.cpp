@@ -5,8 +5,8 @@
 #include "GuiTest.h"
 
 #include "Catalogue.h"
-#include "PoolDialog.h"
 #include "FigureWindow.h"
+#include "PoolDialog.h"
 #include "QuestionFrame.h"
 
 #include <wx/button.h>
@@ -243,7 +243,8 @@ TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
     for (const auto& c : cases) {
         c.prepare();
         PoolDialog dialog(Catalogue::Read(data.BinDir() + "/../share/zorvane/", user + "/"),
-                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/");
+                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/",
+                          data.Importer());
         Shown message;
         {
             AsUnprivilegedUser as_user;
@@ -257,8 +258,9 @@ TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
         EXPECT_EQ(FindFirst<wxListBox>(&dialog)->GetCount(), 1u) << c.what;
         EXPECT_EQ(ReadWholeFile(data.ExamsDir() + "/exams"), "Sample\n");
         std::vector<std::string> written;
+        // The file chooser's list of recent files is the toolkit's, not a pool's.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(UserHome()))
-            if (!entry.is_directory())
+            if (!entry.is_directory() && entry.path().filename() != "recently-used.xbel")
                 written.push_back(entry.path().string());
         EXPECT_TRUE(written.empty()) << c.what << ": " << testing::PrintToString(written);
     }

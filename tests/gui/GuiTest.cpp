@@ -1,6 +1,8 @@
 #include "GuiTest.h"
 
+#include "DataFolders.h"
 #include "IconResource.h"
+#include "PlatformFiles.h"
 #include "QuestionFrame.h"
 #include "UserQuestion.h"
 
@@ -60,6 +62,15 @@ DataDir::DataDir() {
     std::filesystem::create_directories(BinDir());
     std::filesystem::create_directories(ExamsDir());
     std::filesystem::create_directories(ImagesDir());
+    // For the tests that import; where no link can be made (Windows), none does.
+    std::error_code error;
+    std::filesystem::create_symlink(
+        PlatformFiles::Path(DataFolders::Importer(DataFolders::ExecutableDir())),
+        PlatformFiles::Path(Importer()), error);
+}
+
+std::string DataDir::Importer() const {
+    return DataFolders::Importer(BinDir());
 }
 
 void DataDir::WriteCatalogue(const std::string& content) const {

@@ -67,11 +67,13 @@ private:
     TempDir user_home;
 };
 
-// A folder like an installed program: bin/ beside share/zorvane.
+// A folder like an installed program: bin/ beside share/zorvane, with the
+// zorvane-import built beside the tests in bin/.
 class DataDir {
 public:
     DataDir();
     std::string BinDir() const { return dir.path() + "/bin"; }
+    std::string Importer() const;
     std::string ExamsDir() const { return dir.path() + "/share/zorvane/exams"; }
     std::string ImagesDir() const { return dir.path() + "/share/zorvane/images"; }
     void WriteCatalogue(const std::string& content) const;
