@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Accessibility.h"
 #include "DataFolders.h"
 #include "ExamTxt.h"
 #include "GuardedFile.h"
@@ -99,6 +100,13 @@ bool Main::OnExceptionInMainLoop() {
 void Main::OnUnhandledException() {
     if (!reporting_failure)
         ShowFailure(false);
+}
+
+bool Main::ProcessIdle() {
+    const bool more = wxApp::ProcessIdle();
+    // The toolkit has just guessed which text labels which control.
+    Accessibility::KeepLabels();
+    return more;
 }
 
 int Main::OnExit() {

@@ -28,6 +28,8 @@ public:
     // program goes on; one that escapes everything is shown before it ends.
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // Idle time, after which the windows' texts label what they should.
+    bool ProcessIdle() override;
 
     // Replaces the question window by the one for the next (true) or the
     // previous (false) question; after the last question, opens the results.

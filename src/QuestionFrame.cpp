@@ -111,6 +111,15 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     }
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
+    // The choices are one group, named after the question: a screen reader
+    // says the question's place and text before the first choice.
+    answers_pl = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL | wxNO_BORDER);
+    std::ostringstream group;
+    group << "Question " << uq->number << " of " << UserQuestion::total_num << ": "
+          << ShortenText(question.value);
+    Accessibility::MakeGroup(answers_pl, Str2WStr(group.str()));
+    auto* answers_sizer = new wxBoxSizer(wxVERTICAL);
     wxPanel** panels[kAnswers] = {&answer_1_pl, &answer_2_pl, &answer_3_pl, &answer_4_pl};
     wxCheckBox** boxes[kAnswers] = {&answer_1_cb, &answer_2_cb, &answer_3_cb, &answer_4_cb};
     const wxObjectEventFunction handlers[kAnswers] = {
@@ -122,7 +131,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
         const std::string choice =
             n < static_cast<int>(question.choice.size()) ? question.choice[n] : std::string();
         choice_text[n] = Str2WStr(ShortenText(choice));
-        auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        auto* panel = new wxPanel(answers_pl, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxTAB_TRAVERSAL | wxNO_BORDER);
         // The mark's column keeps its width, so that judging moves nothing.
         auto* mark = new wxStaticText(panel, wxID_ANY, wxEmptyString);
@@ -135,11 +144,13 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
         row->Add(mark, 0, wxALL, 5);
         row->Add(box, 0, wxALL, 5);
         panel->SetSizer(row);
-        main_sizer->Add(panel, 0, n == 0 ? wxEXPAND | wxTOP : wxEXPAND, n == 0 ? 5 : 0);
+        answers_sizer->Add(panel, 0, wxEXPAND, 0);
         *panels[n] = panel;
         *boxes[n] = box;
         mark_st[n] = mark;
     }
+    answers_pl->SetSizer(answers_sizer);
+    main_sizer->Add(answers_pl, 0, wxEXPAND | wxTOP, 5);
 
     // The verdict in words; a screen reader speaks it when it changes.
     verdict_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
@@ -175,6 +186,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(main_sizer, 1, wxEXPAND | wxALL, kMargin);
     SetSizer(outer);
+    SetLabels();
 
     // Texts are broken at a comfortable reading width, the same in every
     // window; only where that would make the window taller than the screen
@@ -210,6 +222,17 @@ void QuestionFrame::WrapTexts(int width, int box_width) {
         AnswerBox(n)->InvalidateBestSize();
         AnswerPanel(n)->GetSizer()->SetSizeHints(AnswerPanel(n));
     }
+    answers_pl->GetSizer()->SetSizeHints(answers_pl);
+}
+
+void QuestionFrame::SetLabels() {
+    // The question labels its choices; the score, the verdict and the marks
+    // beside the choices label nothing, whatever control follows them.
+    Accessibility::SetLabelFor(question_st, answers_pl);
+    Accessibility::SetLabelFor(percent_st, nullptr);
+    Accessibility::SetLabelFor(verdict_st, nullptr);
+    for (wxStaticText* mark : mark_st)
+        Accessibility::SetLabelFor(mark, nullptr);
 }
 
 wxString QuestionFrame::Wrap(const wxString& text, int width) {
@@ -252,6 +275,7 @@ void QuestionFrame::InitializeSettings() {
     bool ticked[kAnswers] = {false, false, false, false};
 
     SetBackgroundColour(check_answer_bu->GetBackgroundColour());
+    answers_pl->SetBackgroundColour(GetBackgroundColour());
     for (int n = 0; n < kAnswers; ++n)
         AnswerPanel(n)->SetBackgroundColour(GetBackgroundColour());
 

@@ -68,6 +68,8 @@ private:
     // pixels; a choice's box itself takes `box_width` of them.
     void WrapTexts(int width, int box_width);
     wxString Wrap(const wxString& text, int width);
+    // Which text labels which control, for screen readers.
+    void SetLabels();
 
     Main* calling_obj;
     UserQuestion* uq;
@@ -83,6 +85,8 @@ private:
     wxButton* top_forward_bu = nullptr;
     wxStaticText* question_st = nullptr;
     wxButton* diagram_bu = nullptr;
+    // The four choices as one group, named after the question for screen readers.
+    wxPanel* answers_pl = nullptr;
     wxPanel* answer_1_pl = nullptr;
     wxCheckBox* answer_1_cb = nullptr;
     wxPanel* answer_2_pl = nullptr;

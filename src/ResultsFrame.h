@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/stattext.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ public:
     // UserQuestion; the records of the test are not read.
     ResultsFrame(const std::vector<UserQuestion>& a_questions,
                  const FormatDialog::Formats& a_format);
+
+    // Gives Done the keyboard, and says the score and the verdict to a
+    // screen reader, once shown.
+    bool Show(bool show = true) override;
 
     // Writes the names, one per line, to filename. The file is replaced only
     // once the new one is complete, so a failed save never destroys it.
@@ -38,6 +43,8 @@ private:
     const FormatDialog::Formats format;
     std::string percent_string;
     std::string passed = "failed";
+    wxStaticText* score_st = nullptr;
+    wxString spoken; // the score line and the counts, as a screen reader says them
     wxListBox* work_lb = nullptr;
     wxButton* save_list_bu = nullptr;
     wxButton* done_bu = nullptr;
