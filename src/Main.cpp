@@ -273,6 +273,8 @@ bool Main::StartTest() {
 }
 
 void Main::ViewQuestion(const bool& next) {
+    if (current >= questions->size())
+        return; // the test is over: its one results window is open
     const UserQuestion* judged_on_leaving = nullptr;
     if (question_dialog) {
         if (auto* old = dynamic_cast<QuestionFrame*>(question_dialog.get())) {

@@ -441,13 +441,17 @@ void QuestionFrame::OnForward(wxCommandEvent&) {
 }
 
 void QuestionFrame::GoBackward() {
-    if (first_question)
+    if (first_question || handed_on)
         return;
+    handed_on = true;
     UserQuestion::window_position = GetPosition();
     calling_obj->ViewQuestion(false);
 }
 
 void QuestionFrame::GoForward() {
+    if (handed_on)
+        return;
+    handed_on = true;
     const bool was_answered = uq->answered;
     CheckAnswer();
     judged_by_leaving = !was_answered && uq->answered;
@@ -457,6 +461,8 @@ void QuestionFrame::GoForward() {
 }
 
 void QuestionFrame::OnCharHook(wxKeyEvent& event) {
+    if (handed_on)
+        return; // a held key's repeats, still on their way to this window
     const int key = event.GetKeyCode();
     const int modifiers = event.GetModifiers();
     if (modifiers == wxMOD_NONE) {

@@ -77,6 +77,9 @@ private:
     bool first_question;
     bool last_question;
     bool judged_by_leaving = false;
+    // Set once this window has handed the test to the next one: keys and
+    // clicks that were on their way to it go nowhere.
+    bool handed_on = false;
     wxString question_text;
     wxString choice_text[4];
     wxStaticText* title_st = nullptr;

@@ -7,6 +7,7 @@
 #include "Accessibility.h"
 #include "FigureWindow.h"
 #include "QuestionFrame.h"
+#include "ResultsFrame.h"
 #include "UserQuestion.h"
 
 #include <wx/button.h>
@@ -290,6 +291,57 @@ TEST_F(QuestionWindow, KeysTickCheckAndMove) {
     EXPECT_TRUE(Record(2).answered);
     EXPECT_FALSE(Record(2).correct);
     EXPECT_EQ(View().Verdict(), L"Question 2 was wrong: it is on the needs-work list");
+}
+
+// A held Page Down, or Get Results pressed again, reaches a window that has
+// already handed the test on: the test still ends in one results window.
+TEST_F(QuestionWindow, KeysFasterThanTheWindowsEndInOneResultsWindow) {
+    const auto results = [] {
+        std::vector<ResultsFrame*> found;
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* frame = dynamic_cast<ResultsFrame*>(window))
+                found.push_back(frame);
+        return found;
+    };
+    for (const bool real_keys : {false, true}) {
+        SCOPED_TRACE(real_keys ? "keys of the keyboard" : "events on the last window");
+        Begin({"K1A01", "K1B01", "K2A01"});
+        Toggle(View().BoxFor("wrong one"));
+        Key(WXK_PAGEDOWN);
+        if (real_keys) {
+            wxUIActionSimulator keyboard;
+            for (int i = 0; i < 15; ++i) {
+                keyboard.Char(WXK_PAGEDOWN);
+                wxMilliSleep(20);
+                wxYield();
+            }
+            for (int i = 0; i < 40; ++i) {
+                wxMilliSleep(10);
+                wxYield();
+            }
+            Flush();
+            if (results().empty()) // the machine was slower than the keys
+                Key(WXK_PAGEDOWN);
+        } else {
+            Key(WXK_PAGEDOWN);
+            QuestionFrame* last = CurrentQuestion();
+            wxWindow* get_results = View().Button(L"Get Results", 1);
+            Click(get_results);
+            for (int i = 0; i < 15; ++i) {
+                wxKeyEvent event(wxEVT_CHAR_HOOK);
+                event.m_keyCode = WXK_PAGEDOWN;
+                event.SetEventObject(last);
+                last->HandleWindowEvent(event);
+            }
+            Click(get_results);
+        }
+        Flush();
+        ASSERT_EQ(results().size(), 1u);
+        EXPECT_EQ(FindFirst<wxListBox>(results().front())->GetStrings(),
+                  wxArrayString(1, L"K1A01"));
+        DestroyAllWindows();
+        GuiTest::SetUp();
+    }
 }
 
 TEST_F(QuestionWindow, FocusStartsOnTheFirstChoiceOrOnNext) {
