@@ -275,6 +275,8 @@ bool Main::StartTest() {
 void Main::ViewQuestion(const bool& next) {
     if (current >= questions->size())
         return; // the test is over: its one results window is open
+    if (first_time)
+        question_size = QuestionFrame::TestSize(this, *questions);
     const UserQuestion* judged_on_leaving = nullptr;
     if (question_dialog) {
         if (auto* old = dynamic_cast<QuestionFrame*>(question_dialog.get())) {

@@ -69,7 +69,8 @@ protected:
     std::size_t current = 0;
     bool first_time = true;
     bool reporting_failure = false;
-    // The question windows' size so far: each new one is at least as large,
-    // so that its buttons stay where the pointer is.
+    // The question windows' size: settled when the test starts, from all its
+    // questions, so that the buttons stay where the pointer is; larger where
+    // the user made a window larger.
     wxSize question_size;
 };

@@ -79,7 +79,12 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     title_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
     main_sizer->Add(title_st, 0, wxALIGN_CENTER, 0);
 
-    percent_st = new wxStaticText(this, wxID_ANY, Str2WStr(GetPercentString()));
+    // The font is set on the text itself, before its label: until the window
+    // is shown, the toolkit measures a text in the default font otherwise,
+    // and the window would be measured too short.
+    percent_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    percent_st->SetFont(TextFont(wxFONTWEIGHT_NORMAL));
+    percent_st->SetLabel(Str2WStr(GetPercentString()));
     main_sizer->Add(percent_st, 0, wxALIGN_CENTER, 0);
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
@@ -192,26 +197,61 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     // window; only where that would make the window taller than the screen
     // do they take the screen's whole width.
     const wxRect area = wxDisplay(this).GetClientArea();
-    const int widest = area.GetWidth() - 2 * (kMargin + 5) - 2 * kMargin;
-    const int reading = std::min(
-        GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * kReadingLength / 26, widest);
+    widest_width = area.GetWidth() - 2 * (kMargin + 5) - 2 * kMargin;
+    screen_height = area.GetHeight();
+    reading_width =
+        std::min(GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * kReadingLength / 26,
+                 widest_width);
     // What a check box adds to its label's width: the box and the space after it.
     answer_1_cb->SetLabel(L"x");
     answer_1_cb->InvalidateBestSize();
-    const int box_width =
-        answer_1_cb->GetBestSize().GetWidth() - answer_1_cb->GetTextExtent(L"x").GetWidth();
-    WrapTexts(reading, box_width);
+    box_width = answer_1_cb->GetBestSize().GetWidth() - answer_1_cb->GetTextExtent(L"x").GetWidth();
     InitializeSettings();
+    FitTexts();
     outer->SetSizeHints(this);
-    if (GetSize().GetHeight() > area.GetHeight() && reading < widest) {
-        WrapTexts(widest, box_width);
-        outer->SetSizeHints(this);
-    }
 }
 
 QuestionFrame::~QuestionFrame() = default;
 
-void QuestionFrame::WrapTexts(int width, int box_width) {
+wxSize QuestionFrame::TestSize(Main* app, std::vector<UserQuestion>& test) {
+    if (test.empty())
+        return wxSize();
+    // One hidden window takes each question's texts in turn: a window for
+    // each would take seconds for a whole pool. It is built for a question
+    // with a figure where there is one, so that it has the figure's button.
+    const auto with_figure = std::find_if(test.begin(), test.end(), [](const UserQuestion& record) {
+        return !record.question.figure.empty();
+    });
+    auto* measure =
+        new QuestionFrame(app, with_figure != test.end() ? *with_figure : test.front(), true, true);
+    wxSize size;
+    for (const UserQuestion& record : test)
+        size.IncTo(measure->SizeFor(record.question));
+    measure->Destroy();
+    return size;
+}
+
+wxSize QuestionFrame::SizeFor(const Question& question) {
+    question_text = Str2WStr(ShortenText(question.value));
+    for (int n = 0; n < kAnswers; ++n)
+        choice_text[n] = Str2WStr(
+            ShortenText(n < static_cast<int>(question.choice.size()) ? question.choice[n] : ""));
+    if (diagram_bu)
+        diagram_bu->Show(!question.figure.empty());
+    return FitTexts();
+}
+
+wxSize QuestionFrame::FitTexts() {
+    WrapTexts(reading_width);
+    wxSize size = ClientToWindowSize(GetSizer()->GetMinSize());
+    if (size.GetHeight() > screen_height && reading_width < widest_width) {
+        WrapTexts(widest_width);
+        size = ClientToWindowSize(GetSizer()->GetMinSize());
+    }
+    return size;
+}
+
+void QuestionFrame::WrapTexts(int width) {
     question_st->SetLabelText(Wrap(question_text, width));
     question_st->SetMinSize(wxSize(width, -1));
     // A choice's line leaves room for the mark and the box itself.

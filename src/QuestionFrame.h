@@ -7,8 +7,10 @@
 #include <wx/stattext.h>
 
 #include <string>
+#include <vector>
 
 class Main;
+class Question;
 class UserQuestion;
 
 // The window of one question of the test: its place in the test, the running
@@ -19,9 +21,12 @@ public:
     QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_first, bool a_last);
     ~QuestionFrame() override;
 
-    // Takes at least the size `kept` (the earlier question windows' size, so
-    // that the buttons stay where they were), centred when asked, and always
-    // wholly inside the screen's work area.
+    // The size of every question window of the test: as large as its largest
+    // question needs, measured with the fonts and the screen of the windows.
+    static wxSize TestSize(Main* app, std::vector<UserQuestion>& test);
+    // Takes the size `kept` (the test's size, or larger where the user made
+    // the window larger), centred when asked, and always wholly inside the
+    // screen's work area.
     void Place(const wxSize& kept, bool centre);
     // The record that Next judged on leaving this window, or null.
     const UserQuestion* JudgedOnLeaving() const { return judged_by_leaving ? uq : nullptr; }
@@ -64,9 +69,14 @@ private:
     wxPanel* AnswerPanel(int n) const;
     // The box whose text is the correct answer, or -1 when none is.
     int FindCorrectBox();
-    // Breaks the question and the choices into lines of at most `width`
-    // pixels; a choice's box itself takes `box_width` of them.
-    void WrapTexts(int width, int box_width);
+    // Breaks the texts into lines at the reading width, or at the screen's
+    // whole width where that would make the window taller than the screen;
+    // returns the window size they then need.
+    wxSize FitTexts();
+    // The size the window needs for another question of the test.
+    wxSize SizeFor(const Question& question);
+    // Breaks the question and the choices into lines of at most `width` pixels.
+    void WrapTexts(int width);
     wxString Wrap(const wxString& text, int width);
     // Which text labels which control, for screen readers.
     void SetLabels();
@@ -80,6 +90,12 @@ private:
     // Set once this window has handed the test to the next one: keys and
     // clicks that were on their way to it go nowhere.
     bool handed_on = false;
+    // Line widths in pixels: the comfortable one, the screen's whole width,
+    // and what a choice's box takes beside its text; and the screen's height.
+    int reading_width = 0;
+    int widest_width = 0;
+    int box_width = 0;
+    int screen_height = 0;
     wxString question_text;
     wxString choice_text[4];
     wxStaticText* title_st = nullptr;

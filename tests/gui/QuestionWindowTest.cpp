@@ -143,27 +143,81 @@ TEST_F(QuestionWindow, LongTextsAreBrokenAtAReadingWidth) {
     EXPECT_EQ(view.frame->GetSize().x, short_question.x);
 }
 
-TEST_F(QuestionWindow, KeepsItsSizeSoTheButtonsStayPut) {
+TEST_F(QuestionWindow, OneSizeForTheWholeTest) {
     Begin({"K1A01", "K1B01", "K2A01", "K2A02"}, PoolWithLongTexts());
-    wxWindow* next = View().Button(L"Next", 1);
-    const wxPoint first_next = next->GetScreenPosition();
-    Click(next);
-    Flush();
-    // The long question needs a taller window; it keeps that height after.
-    const wxSize tall = CurrentQuestion()->GetSize();
-    const wxPoint tall_next = View().Button(L"Next", 1)->GetScreenPosition();
-    EXPECT_GE(tall_next.y, first_next.y);
-    Click(View().Button(L"Next", 1));
-    Flush();
-    EXPECT_EQ(CurrentQuestion()->GetSize(), tall);
-    EXPECT_EQ(View().Button(L"Next", 1)->GetScreenPosition(), tall_next);
-    EXPECT_EQ(View().Button(L"Check Answer")->GetScreenPosition().y,
-              View().Button(L"Check Answer")->GetScreenPosition().y);
+    // The first window already has the room the long second question needs.
+    const wxSize size = CurrentQuestion()->GetSize();
+    EXPECT_EQ(size, QuestionFrame::TestSize(&App(), *App().questions));
+    const wxPoint next = View().Button(L"Next", 1)->GetScreenPosition();
+    const wxPoint check = View().Button(L"Check Answer")->GetScreenPosition();
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(CurrentQuestion()->GetSize(), size);
+        EXPECT_EQ(View().Button(L"Check Answer")->GetScreenPosition(), check);
+        if (n < 4) {
+            EXPECT_EQ(View().Button(L"Next", 1)->GetScreenPosition(), next);
+            // Judging changes the texts, not the window.
+            Toggle(View().Box(1));
+            Click(View().Button(L"Check Answer"));
+            EXPECT_EQ(CurrentQuestion()->GetSize(), size);
+            Click(View().Button(L"Next", 1));
+            Flush();
+        }
+    }
     // A window the user made larger stays larger.
-    CurrentQuestion()->SetSize(tall + wxSize(40, 30));
+    Click(View().Button(L"Previous", 1));
+    Flush();
+    CurrentQuestion()->SetSize(size + wxSize(40, 30));
     Click(View().Button(L"Next", 1));
     Flush();
-    EXPECT_EQ(CurrentQuestion()->GetSize(), tall + wxSize(40, 30));
+    EXPECT_EQ(CurrentQuestion()->GetSize(), size + wxSize(40, 30));
+}
+
+// Whole tests of the Technician pool in force, where the published pools are
+// beside the project, otherwise of the small pool with long texts: the size
+// is settled at the start, so that Next and Check Answer never move.
+TEST_F(QuestionWindow, SampleExamAndSubelementKeepOneSize) {
+    const std::string pools = ZORVANE_SHARED_POOLS;
+    const std::string tools = pools + "/tools/to_program_format.py";
+    std::string pool = PoolWithLongTexts();
+    if (FileExists(tools) && std::system("python3 -c pass") == 0) {
+        const std::string converted = data.path() + "/technician.txt";
+        const std::string command = "python3 '" + tools + "' '" + pools +
+                                    "/technician-2026-2030.txt' '" + converted +
+                                    "' Technician 2026 2026-07-01";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        pool = ReadWholeFile(converted);
+    }
+    data.WritePool("Pool", pool);
+    for (const bool sample : {true, false}) {
+        GuiTest::SetUp(); // a new run for each test
+        App().SetPaths(data.BinDir());
+        App().ReadTstFile("Pool");
+        const std::string first_subelement = App().exam.GetSubelementList()->front();
+        SCOPED_TRACE(sample ? "sample exam" : first_subelement);
+        auto test = sample ? App().exam.GetSampleTest(true)
+                           : App().exam.GetSubelementQuestions(first_subelement, false);
+        const int warnings = GtkWarnings();
+        App().SetTest(*test, sample ? FormatDialog::SAMPLE : FormatDialog::TOPIC);
+        App().ViewQuestion(false);
+        Flush();
+        const wxSize size = CurrentQuestion()->GetSize();
+        const wxPoint next = View().Button(L"Next", 1)->GetScreenPosition();
+        const wxPoint check = View().Button(L"Check Answer")->GetScreenPosition();
+        for (int n = 1; n <= UserQuestion::total_num; ++n) {
+            QuestionView view = View();
+            EXPECT_EQ(view.frame->GetSize(), size) << n;
+            EXPECT_EQ(view.Button(L"Check Answer")->GetScreenPosition(), check) << n;
+            wxWindow* forward = view.Button(L"Next", 1);
+            if (n < UserQuestion::total_num) {
+                EXPECT_EQ(forward->GetScreenPosition(), next) << n;
+            }
+            Click(forward ? forward : view.Button(L"Get Results", 1));
+            Flush();
+        }
+        EXPECT_EQ(GtkWarnings(), warnings);
+        DestroyAllWindows();
+    }
 }
 
 TEST_F(QuestionWindow, VerdictInWordsAndMarksOnTheChoices) {

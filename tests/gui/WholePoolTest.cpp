@@ -152,7 +152,7 @@ TEST_F(WholePool, EveryQuestionAnsweredCheckedAndTheListSaved) {
 }
 
 // A sample exam as a student steps through it: every window inside the
-// screen, and the bottom Next button where the pointer left it nearly always.
+// screen, and the bottom Next button where the pointer left it.
 TEST_F(WholePool, SampleExamWindowsStayOnScreenAndStill) {
     bool loaded = false;
     wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK));
@@ -186,7 +186,6 @@ TEST_F(WholePool, SampleExamWindowsStayOnScreenAndStill) {
         Click(next);
         Flush();
     }
-    // The window grows only when a question needs more room than any before
-    // it: some four times in a sample exam.
-    EXPECT_LE(moved, 12) << "of " << total - 2 << " steps";
+    // The window's size is settled when the test starts.
+    EXPECT_EQ(moved, 0) << "of " << total - 2 << " steps";
 }
