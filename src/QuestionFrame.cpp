@@ -563,9 +563,9 @@ void QuestionFrame::OnDiagram(wxCommandEvent&) {
     const std::string& separator = calling_obj->GetSeparator();
     const std::string filename = calling_obj->GetDataPath() + "images" + separator +
                                  calling_obj->GetExam().year + "-" + uq->question.figure + ".png";
-    // Opened beside this window, which moves aside if that makes room.
-    auto* fw = new FigureWindow(Str2WStr(uq->question.figure), filename, this);
-    fw->Show(true);
+    // Beside this window, which stays where it is; a figure already open
+    // comes to the front instead.
+    FigureWindow::Open(Str2WStr(uq->question.figure), filename, this);
 }
 
 wxCheckBox* QuestionFrame::AnswerBox(int n) const {
@@ -587,4 +587,24 @@ int QuestionFrame::FindCorrectBox() {
             return n;
     }
     return -1;
+}
+
+std::vector<wxRect> QuestionFrame::ChoicesAndButtons() const {
+    std::vector<wxRect> parts;
+    for (int n = 0; n < kAnswers; ++n)
+        parts.push_back(mark_st[n]->GetScreenRect().Union(AnswerBox(n)->GetScreenRect()));
+    wxWindow* const controls[] = {top_backward_bu, top_forward_bu,  diagram_bu,    check_answer_bu,
+                                  worklist_cb,     bot_backward_bu, bot_forward_bu};
+    for (wxWindow* control : controls)
+        if (control && control->IsShown())
+            parts.push_back(control->GetScreenRect());
+    return parts;
+}
+
+std::vector<wxRect> QuestionFrame::QuestionTexts() const {
+    std::vector<wxRect> parts;
+    for (wxStaticText* text : {question_st, percent_st, title_st})
+        // The question's row is as wide as the window; its lines may not be.
+        parts.emplace_back(text->GetScreenPosition(), text->GetBestSize());
+    return parts;
 }

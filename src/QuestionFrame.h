@@ -28,6 +28,11 @@ public:
     // the window larger), centred when asked, and always wholly inside the
     // screen's work area.
     void Place(const wxSize& kept, bool centre);
+    // What a figure beside this window should leave in view, on the screen:
+    // the choices and the buttons; and where it can, the question, the
+    // score and the title, in that order.
+    std::vector<wxRect> ChoicesAndButtons() const;
+    std::vector<wxRect> QuestionTexts() const;
     // The record that Next judged on leaving this window, or null.
     const UserQuestion* JudgedOnLeaving() const { return judged_by_leaving ? uq : nullptr; }
     // Says in the verdict line how the question left with Next was judged.

@@ -12,7 +12,6 @@
 #include "UserQuestion.h"
 
 #include <wx/display.h>
-#include <wx/statbmp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,11 +111,14 @@ TEST_F(WholePool, EveryQuestionAnsweredCheckedAndTheListSaved) {
         EXPECT_EQ(view.Score(), wxString::FromUTF8(Percent(right, n))) << question.name;
 
         if (!question.figure.empty()) {
+            const int warnings = GtkWarnings();
             Click(view.Button(L"View Diagram"));
+            Flush();
             const auto shown = Figures();
             ASSERT_EQ(shown.size(), 1u) << question.name;
             EXPECT_EQ(shown[0]->GetTitle(), wxString::FromUTF8(question.figure));
-            EXPECT_TRUE(FindFirst<wxStaticBitmap>(shown[0])->GetBitmap().IsOk()) << question.figure;
+            EXPECT_TRUE(shown[0]->GetDrawing().IsOk()) << question.figure;
+            EXPECT_EQ(GtkWarnings(), warnings) << question.figure;
             shown[0]->Destroy();
             ++figures;
         }
