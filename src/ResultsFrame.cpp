@@ -138,7 +138,7 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     // is on Done, far from the score.
     score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
     score_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
-    const std::string counts = CountsText();
+    const std::string counts = CountsText(format);
     auto* counts_st = new wxStaticText(this, wxID_ANY, Str2WStr(counts));
     spoken = Str2WStr(score + ". " + counts + ".");
     FitText(score_st);
@@ -233,12 +233,19 @@ void ResultsFrame::GetPercentString() {
     passed = percent < 74.0 ? "failed" : "passed";
 }
 
-std::string ResultsFrame::CountsText() {
-    const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
-    const int skipped = total - UserQuestion::total_answered;
-    return std::to_string(UserQuestion::total_correct) + " of " + std::to_string(total) +
-           " right, " +
-           (skipped == 0 ? std::string("all answered") : std::to_string(skipped) + " not answered");
+std::string ResultsFrame::CountsText(FormatDialog::Formats format) {
+    const int answered = UserQuestion::total_answered;
+    const int total = std::max(UserQuestion::total_num, answered);
+    const std::string right = std::to_string(UserQuestion::total_correct);
+    const std::string skipped = std::to_string(total - answered) + " not answered";
+    // A sample exam is scored over all its questions, the other tests over
+    // the answered ones: then the line says so.
+    if (answered < total && format != FormatDialog::SAMPLE)
+        return answered == 0
+                   ? skipped
+                   : right + " of the " + std::to_string(answered) + " answered right; " + skipped;
+    return right + " of " + std::to_string(total) + " right, " +
+           (answered == total ? std::string("all answered") : skipped);
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {

@@ -34,8 +34,9 @@ public:
 private:
     void GetPercentString();
     // How many were right and how many were left unanswered, such as
-    // "26 of 35 right, 2 not answered".
-    static std::string CountsText();
+    // "26 of 35 right, 2 not answered", or, where the score is over the
+    // answered questions, "6 of the 26 answered right; 14 not answered".
+    static std::string CountsText(FormatDialog::Formats format);
     void OnWorkItemSelected(wxCommandEvent& event);
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
