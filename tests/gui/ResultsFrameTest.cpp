@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "Accessibility.h"
 #include "ResultsFrame.h"
 #include "UserQuestion.h"
 
@@ -122,6 +123,17 @@ TEST_F(Results, NoListWithoutNeedsWork) {
     EXPECT_EQ(FindByLabel(frame, L"Save Needs Work List"), nullptr);
     EXPECT_EQ(FindFirst<wxStaticBox>(frame), nullptr);
     EXPECT_NE(FindByLabel(frame, L"Done"), nullptr);
+}
+
+TEST_F(Results, OpensWithTheKeyboardOnDoneAndSaysTheScore) {
+    ResultsFrame* frame = Open(FormatDialog::TOPIC, 6, 26, {"T1A01"}, 40);
+    wxTheApp->ProcessPendingEvents(); // what the window does once shown
+    EXPECT_EQ(wxWindow::FindFocus(), FindByLabel(frame, L"Done"));
+    wxStaticText* score = FindAll<wxStaticText>(frame).at(0);
+    EXPECT_TRUE(Accessibility::IsNotification(score));
+    EXPECT_EQ(Accessibility::GetName(score),
+              L"Final Score is 23.1 %. 6 of the 26 answered right; 14 not answered.");
+    EXPECT_EQ(Accessibility::GetName(FindFirst<wxListBox>(frame)), L"Needs Work List");
 }
 
 TEST_F(Results, SavedListReadsBackInOrder) {
