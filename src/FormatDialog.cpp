@@ -92,6 +92,7 @@ FormatDialog::FormatDialog(Exam* a_exam)
     topic_lb = new wxListBox(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, names,
                              wxLB_SINGLE | wxLB_ALWAYS_SB | wxLB_HSCROLL);
     topic_lb->SetMinSize(TopicListSize(topic_lb));
+    Accessibility::SetName(topic_lb, L"Topics");
     Connect(topic_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
             wxCommandEventHandler(FormatDialog::OnTopicSelected));
     format_sizer->AddSpacer(kRelated);
@@ -158,6 +159,9 @@ FormatDialog::FormatDialog(Exam* a_exam)
     SetSizer(top_sizer);
     top_sizer->SetSizeHints(this);
     Centre(wxBOTH);
+
+    // The box's title names its group; it is no label of the check box after it.
+    Accessibility::SetLabelFor(box, nullptr);
 }
 
 FormatDialog::~FormatDialog() = default;

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Accessibility.h"
 #include "DataFolders.h"
 #include "ExamTxt.h"
 #include "GuardedFile.h"
@@ -99,6 +100,13 @@ bool Main::OnExceptionInMainLoop() {
 void Main::OnUnhandledException() {
     if (!reporting_failure)
         ShowFailure(false);
+}
+
+bool Main::ProcessIdle() {
+    const bool more = wxApp::ProcessIdle();
+    // The toolkit has just guessed which text labels which control.
+    Accessibility::KeepLabels();
+    return more;
 }
 
 int Main::OnExit() {
@@ -267,6 +275,10 @@ bool Main::StartTest() {
 }
 
 void Main::ViewQuestion(const bool& next) {
+    if (current >= questions->size())
+        return; // the test is over: its one results window is open
+    if (first_time)
+        question_size = QuestionFrame::TestSize(this, *questions);
     const UserQuestion* judged_on_leaving = nullptr;
     if (question_dialog) {
         if (auto* old = dynamic_cast<QuestionFrame*>(question_dialog.get())) {

@@ -28,6 +28,8 @@ public:
     // program goes on; one that escapes everything is shown before it ends.
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // Idle time, after which the windows' texts label what they should.
+    bool ProcessIdle() override;
 
     // Replaces the question window by the one for the next (true) or the
     // previous (false) question; after the last question, opens the results.
@@ -67,7 +69,8 @@ protected:
     std::size_t current = 0;
     bool first_time = true;
     bool reporting_failure = false;
-    // The question windows' size so far: each new one is at least as large,
-    // so that its buttons stay where the pointer is.
+    // The question windows' size: settled when the test starts, from all its
+    // questions, so that the buttons stay where the pointer is; larger where
+    // the user made a window larger.
     wxSize question_size;
 };

@@ -109,6 +109,9 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     ShowCatalogue(catalogue.Preselected(today));
     Centre(wxBOTH);
     pools_lb->SetFocus();
+    // The question labels the list; the hint on where to get pools does not.
+    Accessibility::SetLabelFor(message_st, pools_lb);
+    Accessibility::SetLabelFor(publisher_st, nullptr);
 }
 
 void PoolDialog::ShowCatalogue(int selection) {

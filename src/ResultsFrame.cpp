@@ -1,8 +1,10 @@
 #include "ResultsFrame.h"
 
+#include "Accessibility.h"
 #include "PlatformFiles.h"
 #include "utils.h"
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -132,9 +134,13 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     const std::string score = format == FormatDialog::SAMPLE
                                   ? "You " + passed + " with " + percent_string
                                   : "Final Score is " + percent_string;
-    auto* score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
+    // Said to a screen reader when the window opens (see Show): the keyboard
+    // is on Done, far from the score.
+    score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
     score_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
-    auto* counts_st = new wxStaticText(this, wxID_ANY, Str2WStr(CountsText()));
+    const std::string counts = CountsText(format);
+    auto* counts_st = new wxStaticText(this, wxID_ANY, Str2WStr(counts));
+    spoken = Str2WStr(score + ". " + counts + ".");
     FitText(score_st);
     FitText(counts_st);
     auto* score_sizer = new wxBoxSizer(wxVERTICAL);
@@ -160,6 +166,7 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
         // Room for several names: the toolkit's default shows two, too few
         // to read a list by, and too short for its own scroll bar.
         work_lb->SetMinSize(wxSize(work_lb->GetCharWidth() * 20, work_lb->GetCharHeight() * 8));
+        Accessibility::SetName(work_lb, L"Needs Work List");
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
         box_sizer->AddSpacer(kRelated);
@@ -185,6 +192,29 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     SetSizer(main_sizer);
     main_sizer->SetSizeHints(this);
     Centre(wxBOTH);
+
+    // The needs-work box labels its list; the score lines label nothing.
+    Accessibility::SetLabelFor(score_st, nullptr);
+    Accessibility::SetLabelFor(counts_st, nullptr);
+    if (work_lb)
+        Accessibility::SetLabelFor(work_lb->GetParent(), work_lb); // its box
+}
+
+bool ResultsFrame::Show(bool show) {
+    const bool changed = wxFrame::Show(show);
+    if (show) {
+        // Without this a new window may not take the keyboard at all.
+        done_bu->SetFocus();
+        // Said once the window has the keyboard, so that what a screen reader
+        // says on the focus does not cut it short; and only then made a
+        // notification, which a screen reader would also say as the window
+        // appears.
+        CallAfter([this] {
+            Accessibility::MakeNotification(score_st);
+            Accessibility::Speak(score_st, spoken);
+        });
+    }
+    return changed;
 }
 
 void ResultsFrame::GetPercentString() {
@@ -203,12 +233,19 @@ void ResultsFrame::GetPercentString() {
     passed = percent < 74.0 ? "failed" : "passed";
 }
 
-std::string ResultsFrame::CountsText() {
-    const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
-    const int skipped = total - UserQuestion::total_answered;
-    return std::to_string(UserQuestion::total_correct) + " of " + std::to_string(total) +
-           " right, " +
-           (skipped == 0 ? std::string("all answered") : std::to_string(skipped) + " not answered");
+std::string ResultsFrame::CountsText(FormatDialog::Formats format) {
+    const int answered = UserQuestion::total_answered;
+    const int total = std::max(UserQuestion::total_num, answered);
+    const std::string right = std::to_string(UserQuestion::total_correct);
+    const std::string skipped = std::to_string(total - answered) + " not answered";
+    // A sample exam is scored over all its questions, the other tests over
+    // the answered ones: then the line says so.
+    if (answered < total && format != FormatDialog::SAMPLE)
+        return answered == 0
+                   ? skipped
+                   : right + " of the " + std::to_string(answered) + " answered right; " + skipped;
+    return right + " of " + std::to_string(total) + " right, " +
+           (answered == total ? std::string("all answered") : skipped);
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {
@@ -253,6 +290,9 @@ void ResultsFrame::OnSaveList(wxCommandEvent&) {
 
 void ResultsFrame::OnClose(wxCommandEvent&) {
     Close(true);
+    // The window goes at idle time, which a click from a screen reader does
+    // not bring on by itself: without this it would stay on the screen.
+    wxWakeUpIdle();
 }
 
 #ifdef _WIN32

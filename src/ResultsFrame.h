@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/stattext.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     ResultsFrame(const std::vector<UserQuestion>& a_questions,
                  const FormatDialog::Formats& a_format);
 
+    // Gives Done the keyboard, and says the score and the verdict to a
+    // screen reader, once shown.
+    bool Show(bool show = true) override;
+
     // Writes the names, one per line, to filename. The file is replaced only
     // once the new one is complete, so a failed save never destroys it.
     // Returns the system's error text, or an empty string on success.
@@ -29,8 +34,9 @@ public:
 private:
     void GetPercentString();
     // How many were right and how many were left unanswered, such as
-    // "26 of 35 right, 2 not answered".
-    static std::string CountsText();
+    // "26 of 35 right, 2 not answered", or, where the score is over the
+    // answered questions, "6 of the 26 answered right; 14 not answered".
+    static std::string CountsText(FormatDialog::Formats format);
     void OnWorkItemSelected(wxCommandEvent& event);
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
@@ -38,6 +44,8 @@ private:
     const FormatDialog::Formats format;
     std::string percent_string;
     std::string passed = "failed";
+    wxStaticText* score_st = nullptr;
+    wxString spoken; // the score line and the counts, as a screen reader says them
     wxListBox* work_lb = nullptr;
     wxButton* save_list_bu = nullptr;
     wxButton* done_bu = nullptr;

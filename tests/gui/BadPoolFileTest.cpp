@@ -10,7 +10,6 @@
 #include "QuestionFrame.h"
 
 #include <wx/button.h>
-#include <wx/statbmp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -361,7 +360,7 @@ TEST_F(BadPoolFile, FiguresThatCannotBeShownSayWhy) {
                 figure = f;
         ASSERT_NE(figure, nullptr) << c.reason;
         EXPECT_EQ(figure->GetTitle(), L"K1");
-        EXPECT_EQ(FindFirst<wxStaticBitmap>(figure), nullptr);
+        EXPECT_FALSE(figure->GetDrawing().IsOk());
         const auto* shown = FindFirst<wxStaticText>(figure);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->GetLabelText().utf8_string(),

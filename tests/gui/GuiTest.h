@@ -93,6 +93,9 @@ std::string SmallPool();
 // "Kestrel 2030-2034", in force from 2030-07-01.
 std::string PublishedKestrel();
 
+// How many warnings the toolkit has printed so far (none where it prints none).
+int GtkWarnings();
+
 // Deletes every top-level window and lets the toolkit finish its deferred work.
 void DestroyAllWindows();
 void Flush();
