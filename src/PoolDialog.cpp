@@ -112,6 +112,7 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     // The question labels the list; the hint on where to get pools does not.
     Accessibility::SetLabelFor(message_st, pools_lb);
     Accessibility::SetLabelFor(publisher_st, nullptr);
+    Accessibility::SetLabelFor(imported_st, nullptr);
 }
 
 void PoolDialog::ShowCatalogue(int selection) {
