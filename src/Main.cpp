@@ -76,6 +76,7 @@ bool Main::OnInit() {
     const wxString executable = GetTraits()->GetStandardPaths().GetExecutablePath();
     SetPaths(DirName(WStr2FileName(executable)));
     try {
+        OpenHistory(DataFolders::UserDir());
         if (!LoadPool())
             return false;
         return StartTest();
@@ -104,6 +105,7 @@ void Main::OnUnhandledException() {
 int Main::OnExit() {
     icon.reset();
     questions.reset();
+    history.reset();
     return wxApp::OnExit();
 }
 
@@ -117,6 +119,16 @@ void Main::SetPaths(const std::string& exec_dir) {
     user_path = DataFolders::UserDir();
     if (!user_path.empty())
         user_path += separator;
+}
+
+void Main::OpenHistory(const std::string& folder) {
+    history.reset(); // one program's history open at a time
+    history = std::make_unique<StudyHistory>(
+        folder.empty() ? std::string() : folder + "/history.sqlite", [](const std::string& text) {
+            wxMessageDialog message(nullptr, Str2WStr(text), L"Study History",
+                                    wxOK | wxICON_WARNING);
+            message.ShowModal();
+        });
 }
 
 bool Main::LoadPool() {
@@ -301,4 +313,10 @@ void Main::ViewQuestion(const bool& next) {
     if (judged_on_leaving)
         frame->ReportEarlier(*judged_on_leaving);
     frame->Show(true);
+}
+
+void Main::RecordAnswer(const UserQuestion& uq) {
+    if (history)
+        history->Record(StudyHistory::PoolOf(exam), uq.question.name, uq.correct,
+                        static_cast<std::int64_t>(std::time(nullptr)));
 }

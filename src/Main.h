@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Exam.h"
 #include "FormatDialog.h"
+#include "StudyHistory.h"
 #include "UserQuestion.h"
 
 #include <wx/app.h>
@@ -32,6 +33,8 @@ public:
     // Replaces the question window by the one for the next (true) or the
     // previous (false) question; after the last question, opens the results.
     void ViewQuestion(const bool& next);
+    // Keeps a judged answer in the study history.
+    void RecordAnswer(const UserQuestion& uq);
 
     const Exam& GetExam() const { return exam; }
     // The data folder of the chosen pool, where its figures are.
@@ -41,6 +44,8 @@ public:
 protected:
     // Start-up in its steps, so that each can be driven on its own.
     void SetPaths(const std::string& exec_dir);
+    // The study history in the folder, whose problems are told in messages.
+    void OpenHistory(const std::string& folder);
     bool LoadPool();
     bool StartTest();
 
@@ -58,6 +63,7 @@ protected:
     std::string program_path; // the program's own data folder
     std::string user_path;    // the user's own data folder; empty when unknown
     std::unique_ptr<std::vector<UserQuestion>> questions;
+    std::unique_ptr<StudyHistory> history; // none: nothing is recorded
     FormatDialog::Formats format = FormatDialog::SAMPLE;
     // How many names the needs-work list held, to tell why it gave no test.
     std::size_t work_list_names = 0;

@@ -340,6 +340,7 @@ void QuestionFrame::CheckAnswer() {
     percent_st->SetLabel(Str2WStr(GetPercentString()));
     Layout(); // keeps the longer score line centred
     check_answer_bu->Enable(false);
+    calling_obj->RecordAnswer(*uq);
 }
 
 void QuestionFrame::SetCorrectAnswer() {

@@ -25,6 +25,7 @@ void TestApp::Reset() {
     exam = Exam();
     questions.reset();
     format = FormatDialog::SAMPLE;
+    history.reset();
     question_dialog = nullptr;
     current = 0;
     first_time = true;
