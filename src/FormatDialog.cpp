@@ -2,6 +2,8 @@
 
 #include "Accessibility.h"
 #include "Exam.h"
+#include "ProgressWindow.h"
+#include "StudyHistory.h"
 #include "utils.h"
 
 #include <wx/filedlg.h>
@@ -51,15 +53,20 @@ template <typename Item> void AddRow(wxSizer* box_sizer, Item* item, int indent)
 
 } // namespace
 
-FormatDialog::FormatDialog(Exam* a_exam)
+FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history)
     : wxDialog(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
-      exam(a_exam) {
+      exam(a_exam), history(a_history) {
     // Set before any control exists, so that every control inherits it.
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                    wxEmptyString));
 
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
+    // The student's progress with the pool comes first; Progress… below
+    // tells the details.
+    progress_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    top_sizer->Add(progress_st, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+
     auto* format_sizer = new wxStaticBoxSizer(wxVERTICAL, this, L"Which format?");
     // The box groups its choices for a screen reader too.
     wxWindow* box = format_sizer->GetStaticBox();
@@ -136,7 +143,15 @@ FormatDialog::FormatDialog(Exam* a_exam)
     shuffle_sizer->Add(shuffle_cb, 0, 0, 0);
     top_sizer->Add(shuffle_sizer, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
 
+    // As in the pool dialog: its own button at the left, Cancel and OK at the right.
     auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
+    progress_bu = new wxButton(this, wxID_ANY, L"&Progress\u2026");
+    progress_bu->SetToolTip(L"Your progress with this pool, subelement by subelement");
+    Connect(progress_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(FormatDialog::OnProgressButtonClicked));
+    button_sizer->Add(progress_bu, 0, 0, 0);
+    button_sizer->AddStretchSpacer(1);
+    button_sizer->AddSpacer(kGroup);
     auto* cancel_bu = new wxButton(this, wxID_CANCEL, L"&Cancel");
     Connect(wxID_CANCEL, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(FormatDialog::OnCancel));
@@ -149,15 +164,30 @@ FormatDialog::FormatDialog(Exam* a_exam)
     top_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
-    top_sizer->Add(button_sizer, 0, wxALIGN_CENTER | wxALL, kMargin);
+    top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
 
     SetTopic(false);
     SetWorkList(false);
     SetShuffle(false);
 
+    // The progress line is one line where the screen has room.
+    progress_width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X) - 4 * kMargin;
     SetSizer(top_sizer);
-    top_sizer->SetSizeHints(this);
+    ShowProgress();
     Centre(wxBOTH);
+}
+
+void FormatDialog::ShowProgress() {
+    progress.reset();
+    if (history && history->Usable())
+        progress =
+            std::make_unique<StudyProgress>(*exam, history->Records(StudyHistory::PoolOf(*exam)));
+    progress_st->SetLabelText(progress ? Str2WStr(progress->Summary())
+                                       : wxString(L"No study history is kept during this run."));
+    progress_st->Wrap(progress_width);
+    progress_bu->Enable(progress != nullptr);
+    GetSizer()->SetSizeHints(this);
+    Layout();
 }
 
 FormatDialog::~FormatDialog() = default;
@@ -200,6 +230,14 @@ void FormatDialog::OnWorkListRadioButtonClicked(wxCommandEvent&) {
     SetTopic(false);
     SetWorkList(true);
     SetShuffle(true);
+}
+
+void FormatDialog::OnProgressButtonClicked(wxCommandEvent&) {
+    if (!history)
+        return;
+    ProgressWindow window(this, *exam, *history);
+    window.ShowModal();
+    ShowProgress(); // the progress may have been forgotten meanwhile
 }
 
 void FormatDialog::OnTopicSelected(wxCommandEvent&) {

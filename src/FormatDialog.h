@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StudyProgress.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -8,18 +10,23 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <memory>
 #include <string>
 
 class Exam;
+class StudyHistory;
 
 // Asks how the test is made from the loaded pool: a sample exam, all
 // questions, the questions of one subelement or of a needs-work list file,
-// and whether to shuffle them. OK only closes it with a complete choice.
+// and whether to shuffle them. Above, a line of the student's progress with
+// the pool, and Progress… for the details. OK only closes it with a complete
+// choice.
 class FormatDialog : public wxDialog {
 public:
     enum Formats { SAMPLE = 0, ALL = 1, TOPIC = 2, WORK_LIST = 3 };
 
-    explicit FormatDialog(Exam* a_exam);
+    // Without a history, no progress is shown.
+    explicit FormatDialog(Exam* a_exam, StudyHistory* a_history = nullptr);
     ~FormatDialog() override;
 
     Formats GetFormat() const { return format; }
@@ -32,6 +39,7 @@ private:
     void OnAllRadioButtonClicked(wxCommandEvent& event);
     void OnTopicRadioButtonClicked(wxCommandEvent& event);
     void OnWorkListRadioButtonClicked(wxCommandEvent& event);
+    void OnProgressButtonClicked(wxCommandEvent& event);
     void OnTopicSelected(wxCommandEvent& event);
     void OnWorkListFilenameButtonClicked(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
@@ -42,6 +50,8 @@ private:
     void SetTopic(bool enable);
     void SetWorkList(bool enable);
     void SetShuffle(bool enable);
+    // Reads the pool's progress from the history and shows it.
+    void ShowProgress();
 
     wxRadioButton* sample_rb = nullptr;
     wxRadioButton* all_rb = nullptr;
@@ -56,4 +66,9 @@ private:
     std::string work_list_fn;
     wxButton* work_list_fn_bn = nullptr;
     wxCheckBox* shuffle_cb = nullptr;
+    StudyHistory* history;
+    std::unique_ptr<StudyProgress> progress; // none without a usable history
+    wxStaticText* progress_st = nullptr;
+    int progress_width = 0; // where the progress line is broken
+    wxButton* progress_bu = nullptr;
 };

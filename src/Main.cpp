@@ -220,7 +220,7 @@ std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::str
 }
 
 bool Main::StartTest() {
-    auto* dialog = new FormatDialog(&exam);
+    auto* dialog = new FormatDialog(&exam, history.get());
     if (icon)
         dialog->SetIcons(*icon);
     if (dialog->ShowModal() == wxID_CANCEL) {

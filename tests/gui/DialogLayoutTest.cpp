@@ -1,4 +1,5 @@
-// The format dialog and the results window measured as they are drawn: every
+// The format dialog, the Progress window and the results window measured as
+// they are drawn: every
 // control inside its window with the desktop's margins, none touching
 // another, none smaller than it needs, the topic list showing every
 // subelement of an official pool, and each window small enough for a
@@ -8,7 +9,9 @@
 #include "GuiTest.h"
 
 #include "ExamTxt.h"
+#include "ProgressWindow.h"
 #include "ResultsFrame.h"
+#include "StudyHistory.h"
 #include "UserQuestion.h"
 
 #include <wx/button.h>
@@ -164,6 +167,24 @@ TEST_F(DialogLayout, FormatDialog) {
     const wxRect cancel = FindByLabel(dialog, L"Cancel")->GetRect();
     const wxRect ok = FindByLabel(dialog, L"OK")->GetRect();
     EXPECT_GE(ok.GetLeft() - cancel.GetRight() - 1, kRelated); // the buttons do not touch
+}
+
+TEST_F(DialogLayout, FormatDialogAndProgressWithAHistory) {
+    // Every question answered, so that the progress line is as long as it gets.
+    StudyHistory history(dir.path() + "/history.sqlite");
+    int n = 0;
+    for (const Subelement& sub : exam.subelement)
+        for (const Topic& topic : sub.topic)
+            for (const Question& question : topic.question) {
+                ASSERT_TRUE(history.Record(StudyHistory::PoolOf(exam), question.name, n % 3 != 0,
+                                           1900000000 + n));
+                ++n;
+            }
+    auto* dialog = new FormatDialog(&exam, &history);
+    Select(FindAll<wxRadioButton>(dialog).at(3));
+    CheckWindow(dialog);
+    DestroyAllWindows();
+    CheckWindow(new ProgressWindow(nullptr, exam, history));
 }
 
 TEST_F(DialogLayout, SmallPoolFormatDialog) {

@@ -1,14 +1,19 @@
 // The study history as a student meets it in the windows: answers recorded
-// as they are judged, and a history that cannot be used.
+// as they are judged, the progress in the format dialog and the Progress
+// window, and a history that cannot be used.
 
 #include "GuiTest.h"
 
+#include "Accessibility.h"
+#include "ProgressWindow.h"
 #include "QuestionFrame.h"
 #include "StudyHistory.h"
 #include "UserQuestion.h"
 
 #include <wx/button.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -26,6 +31,9 @@ protected:
     }
 
     static StudyHistory::Pool Pool() { return StudyHistory::PoolOf(App().exam); }
+    static void Answer(const std::string& name, bool correct) {
+        ASSERT_TRUE(App().history->Record(Pool(), name, correct, std::time(nullptr)));
+    }
 
     // A test of these questions, its first window on screen.
     static void Begin(const std::vector<std::string>& names, FormatDialog::Formats format) {
@@ -55,7 +63,44 @@ protected:
         Flush();
     }
 
+    static std::vector<wxString> Texts(wxWindow* window) {
+        std::vector<wxString> texts;
+        for (wxStaticText* text : FindAll<wxStaticText>(window))
+            texts.push_back(text->GetLabelText());
+        return texts;
+    }
+
+    static bool Shows(wxWindow* window, const wxString& text) {
+        const auto texts = Texts(window);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    // The bars of the Progress window: the windows there that take the keyboard
+    // and are neither buttons nor texts.
+    static std::vector<wxWindow*> Bars(ProgressWindow* window) {
+        std::vector<wxWindow*> bars;
+        for (wxWindow* child : window->GetChildren())
+            if (child->AcceptsFocus() && !dynamic_cast<wxButton*>(child))
+                bars.push_back(child);
+        return bars;
+    }
+
     DataDir data;
+};
+
+// Answers the Progress window: `act` works it, then it is closed.
+class ProgressShown : public wxExpectModalBase<ProgressWindow, ProgressShown> {
+public:
+    explicit ProgressShown(std::function<void(ProgressWindow*)> a_act) : act(std::move(a_act)) {}
+
+protected:
+    int OnInvoked(ProgressWindow* window) const override {
+        act(window);
+        return wxID_CLOSE;
+    }
+
+private:
+    std::function<void(ProgressWindow*)> act;
 };
 
 } // namespace
@@ -76,6 +121,70 @@ TEST_F(Study, JudgedAnswersAreRecordedAtOnce) {
     EXPECT_TRUE(records.at("K1A01").RightLastTime());
     EXPECT_FALSE(records.at("K1B01").RightLastTime());
     EXPECT_EQ(records.count("K2A01"), 0u);
+}
+
+TEST_F(Study, FormatDialogShowsTheProgress) {
+    {
+        FormatDialog fresh(&App().exam, App().history.get());
+        EXPECT_TRUE(Shows(&fresh, L"Nothing is recorded yet for this pool."));
+        EXPECT_TRUE(FindByLabel(&fresh, L"Progress\u2026")->IsEnabled());
+    }
+    Answer("K1A01", true);
+    Answer("K1B01", false);
+    FormatDialog dialog(&App().exam, App().history.get());
+    // Groups of 7/16, 1/8 and three guesses of 1/4: four of five right by
+    // hand is 1/64.
+    EXPECT_TRUE(Shows(&dialog, L"Seen 2 of 8 questions, 1 right the last time. Chance to pass "
+                               L"today: 2 %."));
+}
+
+TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
+    Answer("K1A01", true);
+    Answer("K1B01", false);
+    Answer("K0B01", true);
+    auto* window = new ProgressWindow(nullptr, App().exam, *App().history);
+    EXPECT_EQ(window->GetTitle(), L"Progress \u2014 Kestrel");
+    EXPECT_TRUE(Shows(window, L"Seen 3 of 8 questions, 2 right the last time. Chance to pass "
+                              L"today: 2 %."));
+    EXPECT_TRUE(Shows(window, L"K1 Station Lore"));
+    EXPECT_TRUE(Shows(window, L"K0 Safety"));
+    const std::vector<wxWindow*> bars = Bars(window);
+    ASSERT_EQ(bars.size(), 3u);
+    const wchar_t* const rows[] = {
+        L"K1 Station Lore: 1 right and 1 wrong the last time, 1 never seen",
+        L"K2 Rules: 0 right and 0 wrong the last time, 2 never seen",
+        L"K0 Safety: 1 right and 0 wrong the last time, 2 never seen",
+    };
+    for (std::size_t n = 0; n < bars.size(); ++n)
+        EXPECT_EQ(Accessibility::GetName(bars[n]), rows[n]);
+    EXPECT_EQ(window->FindFocus(), bars[0]); // the keyboard starts on the first row
+
+    // Forgetting asks first; No keeps everything.
+    wxWindow* forget = FindByLabel(window, L"Forget Progress of This Pool\u2026");
+    Shown asked;
+    wxTEST_DIALOG(Click(forget), MessageBox(&asked, wxID_NO));
+    EXPECT_EQ(asked.title, L"Forget Progress");
+    EXPECT_EQ(asked.message, L"Forget your progress with the pool \"Kestrel\"?");
+    EXPECT_EQ(asked.extended, L"Every answer recorded for this pool is removed from your study "
+                              L"history. This cannot be undone.");
+    EXPECT_EQ(App().history->Records(Pool()).size(), 3u);
+    wxTEST_DIALOG(Click(forget), MessageBox(nullptr, wxID_YES));
+    EXPECT_TRUE(App().history->Records(Pool()).empty());
+    EXPECT_TRUE(Shows(window, L"Nothing is recorded yet for this pool."));
+    EXPECT_EQ(Accessibility::GetName(bars[0]),
+              L"K1 Station Lore: 0 right and 0 wrong the last time, 3 never seen");
+    EXPECT_FALSE(forget->IsEnabled());
+}
+
+TEST_F(Study, ForgettingFromTheFormatDialogUpdatesIt) {
+    Answer("K1B01", false);
+    FormatDialog dialog(&App().exam, App().history.get());
+    wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Progress\u2026")),
+                  ProgressShown([](ProgressWindow* window) {
+                      Click(FindByLabel(window, L"Forget Progress of This Pool\u2026"));
+                  }),
+                  MessageBox(nullptr, wxID_YES));
+    EXPECT_TRUE(Shows(&dialog, L"Nothing is recorded yet for this pool."));
 }
 
 TEST_F(Study, DamagedHistoryIsSaidOnceAndTheTestGoesOn) {
