@@ -290,7 +290,10 @@ void Main::ViewQuestion(const bool& next) {
     if (next) {
         ++current;
         if (current >= questions->size()) {
-            auto* results = new ResultsFrame(*questions, format);
+            // Unanswered questions count as wrong in a sample exam: they need work too.
+            if (format == FormatDialog::SAMPLE)
+                UserQuestion::AddUnansweredToWorkList(*questions);
+            auto* results = new ResultsFrame(*questions, format, this);
             if (icon)
                 results->SetIcons(*icon);
             results->Show(true);

@@ -1,5 +1,7 @@
 #include "ResultsFrame.h"
 
+#include "Main.h"
+#include "PassChance.h"
 #include "PlatformFiles.h"
 #include "utils.h"
 
@@ -121,10 +123,11 @@ std::string WriteInPlace(const std::string& filename, const std::vector<std::str
 
 } // namespace
 
-ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog::Formats& a_format)
+ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
+                           const FormatDialog::Formats& a_format, Main* a_calling_obj)
     : wxFrame(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, wxASCII_STR(wxFrameNameStr)),
-      format(a_format) {
+      format(a_format), calling_obj(a_calling_obj) {
     SetFont(TextFont(wxFONTWEIGHT_NORMAL));
     auto* main_sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -140,6 +143,7 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     auto* score_sizer = new wxBoxSizer(wxVERTICAL);
     score_sizer->Add(score_st, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    AddDetails(score_sizer, a_questions);
     main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     std::vector<std::string>* worklist = UserQuestion::GetWorkList();
@@ -209,6 +213,31 @@ std::string ResultsFrame::CountsText() {
     return std::to_string(UserQuestion::total_correct) + " of " + std::to_string(total) +
            " right, " +
            (skipped == 0 ? std::string("all answered") : std::to_string(skipped) + " not answered");
+}
+
+void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions) {
+    if (format == FormatDialog::SAMPLE) {
+        const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
+        auto* needed_st =
+            new wxStaticText(this, wxID_ANY,
+                             Str2WStr(std::to_string(PassChance::PassMark(total)) + " of " +
+                                      std::to_string(total) + " right are needed"));
+        FitText(needed_st);
+        sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    }
+    if (!calling_obj)
+        return;
+    const auto scores = calling_obj->GetExam().ScoreBySubelement(questions);
+    if (scores.empty())
+        return;
+    // One block of lines, aligned on their left, under the centred score.
+    std::string text;
+    for (const Exam::SubelementScore& score : scores)
+        text += (text.empty() ? "" : "\n") + score.title + ": " + std::to_string(score.right) +
+                " of " + std::to_string(score.questions) + " right";
+    auto* lines = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    lines->SetLabelText(Str2WStr(text));
+    sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kGroup);
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {

@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
-// The last window of a test: the final score, the verdict of a sample exam,
-// and the needs-work list, which can be saved for a later test.
+class Main;
+class wxSizer;
+
+// The last window of a test: the final score, the verdict of a sample exam
+// and what passing takes, the score in each subelement, and the needs-work
+// list, which can be saved for a later test.
 class ResultsFrame : public wxFrame {
 public:
     // The score and the needs-work list come from the test's totals in
-    // UserQuestion; the records of the test are not read.
+    // UserQuestion. With the application, the records of the test give the
+    // score in each subelement of its pool.
     ResultsFrame(const std::vector<UserQuestion>& a_questions,
-                 const FormatDialog::Formats& a_format);
+                 const FormatDialog::Formats& a_format, Main* a_calling_obj = nullptr);
 
     // Writes the names, one per line, to filename. The file is replaced only
     // once the new one is complete, so a failed save never destroys it.
@@ -31,11 +36,14 @@ private:
     // How many were right and how many were left unanswered, such as
     // "26 of 35 right, 2 not answered".
     static std::string CountsText();
+    // What passing a sample exam takes, and a line per subelement of the test.
+    void AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions);
     void OnWorkItemSelected(wxCommandEvent& event);
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
 
     const FormatDialog::Formats format;
+    Main* calling_obj;
     std::string percent_string;
     std::string passed = "failed";
     wxListBox* work_lb = nullptr;

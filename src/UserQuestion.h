@@ -15,6 +15,10 @@ public:
     explicit UserQuestion(const Question& a_question);
     UserQuestion(const int& a_number, const Question& a_question);
 
+    // Puts every question of the test left unanswered on the needs-work
+    // list (a sample exam counts them as wrong).
+    static void AddUnansweredToWorkList(std::vector<UserQuestion>& test);
+
     // The needs-work list itself, not a copy.
     static std::vector<std::string>* GetWorkList();
     // Appends the name; a name added twice stands in the list twice.

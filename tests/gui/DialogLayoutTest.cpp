@@ -205,6 +205,15 @@ TEST_F(DialogLayout, ResultsWindow) {
     CheckWindow(new ResultsFrame(test, FormatDialog::SAMPLE));
     DestroyAllWindows();
 
+    // A test of the whole pool: a line for each of its subelements, and New Test.
+    App().exam = exam;
+    const auto whole = exam.GetAllQuestions(false);
+    UserQuestion::total_num = static_cast<int>(whole->size());
+    for (int i = 0; i < 11; ++i)
+        UserQuestion::GetWorkList()->push_back(whole->at(i).question.name);
+    CheckWindow(new ResultsFrame(*whole, FormatDialog::SAMPLE, &App()));
+    DestroyAllWindows();
+
     // Without a needs-work list only the score, the counts and Done.
     CheckWindow(new ResultsFrame(test, FormatDialog::ALL));
 }

@@ -1,12 +1,13 @@
 // The study history as a student meets it in the windows: answers recorded
 // as they are judged, the progress in the format dialog and the Progress
-// window, and a history that cannot be used.
+// window, the results by subelement, and a history that cannot be used.
 
 #include "GuiTest.h"
 
 #include "Accessibility.h"
 #include "ProgressWindow.h"
 #include "QuestionFrame.h"
+#include "ResultsFrame.h"
 #include "StudyHistory.h"
 #include "UserQuestion.h"
 
@@ -61,6 +62,13 @@ protected:
         wxWindow* next = view.Button(L"Next");
         Click(next ? next : view.Button(L"Get Results"));
         Flush();
+    }
+
+    static ResultsFrame* Results() {
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* results = dynamic_cast<ResultsFrame*>(window))
+                return results;
+        return nullptr;
     }
 
     static std::vector<wxString> Texts(wxWindow* window) {
@@ -185,6 +193,24 @@ TEST_F(Study, ForgettingFromTheFormatDialogUpdatesIt) {
                   }),
                   MessageBox(nullptr, wxID_YES));
     EXPECT_TRUE(Shows(&dialog, L"Nothing is recorded yet for this pool."));
+}
+
+TEST_F(Study, ResultsBySubelementAndWhatPassingTakes) {
+    Begin({"K1A01", "K1B01", "K0A01"}, FormatDialog::SAMPLE);
+    AnswerAndGoOn(1);  // right
+    AnswerAndGoOn(-1); // skipped
+    AnswerAndGoOn(0);  // wrong
+    ResultsFrame* results = Results();
+    ASSERT_NE(results, nullptr);
+    const std::vector<wxString> texts = Texts(results);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], L"You failed with 33.3 %");
+    EXPECT_EQ(texts[2], L"3 of 3 right are needed");
+    EXPECT_EQ(texts[3], L"K1 Station Lore: 1 of 2 right\nK0 Safety: 0 of 1 right");
+    // The skipped question counts as wrong, so it needs work too.
+    auto* list = FindFirst<wxListBox>(results);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetStrings(), wxArrayString(wxSplit(L"K0A01 K1B01", L' ')));
 }
 
 TEST_F(Study, DamagedHistoryIsSaidOnceAndTheTestGoesOn) {
