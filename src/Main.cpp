@@ -141,7 +141,8 @@ bool Main::LoadPool() {
                                 wxOK | wxICON_ERROR);
         message.ShowModal();
     }
-    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path);
+    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path,
+                      history ? history->LastPool() : std::string());
     if (icon)
         dialog.SetIcons(*icon);
     if (dialog.ShowModal() == wxID_CANCEL)
@@ -158,7 +159,11 @@ bool Main::LoadPool() {
         data_path = entries[selection].folder;
     }
     ReadTstFile(entry);
-    return !exam.name.empty();
+    if (exam.name.empty())
+        return false;
+    if (history)
+        history->SetLastPool(data_path + "exams" + separator + entry + ".txt");
+    return true;
 }
 
 std::unique_ptr<Catalogue> Main::ReadExamsFile() {
@@ -219,6 +224,14 @@ std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::str
     return exam.GetQuestionsFromList(names, shuffle);
 }
 
+void Main::ResetTest() {
+    UserQuestion::ResetTest();
+    question_dialog = nullptr;
+    current = 0;
+    first_time = true;
+    question_size = wxSize();
+}
+
 bool Main::StartTest() {
     auto* dialog = new FormatDialog(&exam, history.get());
     if (icon)
@@ -227,6 +240,7 @@ bool Main::StartTest() {
         dialog->Destroy();
         return false;
     }
+    ResetTest();
     format = dialog->GetFormat();
     const bool shuffle = dialog->Shuffle();
     const std::string work_list = dialog->GetWorkListFilename();
@@ -249,7 +263,7 @@ bool Main::StartTest() {
                                     FileName2WStr(work_list) + L": " + Str2WStr(error.what()),
                                     L"Error Reading Needs-Work File", wxOK | wxICON_ERROR);
             message.ShowModal();
-            return false; // nothing is left on screen: the program ends here
+            return false; // the program ends, or the results of the test before come back
         }
         break;
     }
@@ -273,7 +287,7 @@ bool Main::StartTest() {
                             wxOK | wxICON_ERROR);
     message.SetExtendedMessage(why);
     message.ShowModal();
-    return false; // nothing is left on screen: the program ends here
+    return false; // the program ends, or the results of the test before come back
 }
 
 void Main::ViewQuestion(const bool& next) {
@@ -322,4 +336,23 @@ void Main::RecordAnswer(const UserQuestion& uq) {
     if (history)
         history->Record(StudyHistory::PoolOf(exam), uq.question.name, uq.correct,
                         static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+bool Main::ConfirmStopTest(wxWindow* question_window) {
+    wxMessageDialog ask(question_window, L"Stop this test?", L"Stop Test",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    ask.SetExtendedMessage(history && history->Usable()
+                               ? L"The answers checked so far are kept in your study history."
+                               : L"The answers checked so far are not kept: the study history "
+                                 L"cannot be used during this run.");
+    ask.SetYesNoLabels(L"&Stop Test", L"&Go On");
+    return ask.ShowModal() == wxID_YES;
+}
+
+void Main::NewTest(wxFrame* results) {
+    results->Hide();
+    if (StartTest())
+        results->Destroy();
+    else
+        results->Show();
 }

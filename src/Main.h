@@ -35,6 +35,11 @@ public:
     void ViewQuestion(const bool& next);
     // Keeps a judged answer in the study history.
     void RecordAnswer(const UserQuestion& uq);
+    // Asks whether to stop the test when its window is closed.
+    bool ConfirmStopTest(wxWindow* question_window);
+    // Shows the format dialog again for another test of the same pool; the
+    // results window comes back when no test is started.
+    void NewTest(wxFrame* results);
 
     const Exam& GetExam() const { return exam; }
     // The data folder of the chosen pool, where its figures are.
@@ -48,6 +53,8 @@ protected:
     void OpenHistory(const std::string& folder);
     bool LoadPool();
     bool StartTest();
+    // Where a new test starts: no window yet, the first question next.
+    void ResetTest();
 
     // The catalogues of the program's own data folder and of the user's.
     std::unique_ptr<Catalogue> ReadExamsFile();

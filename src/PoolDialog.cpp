@@ -71,11 +71,12 @@ std::string BaseName(const std::string& path) {
 } // namespace
 
 PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_today,
-                       const std::string& a_program_folder, const std::string& a_user_folder)
+                       const std::string& a_program_folder, const std::string& a_user_folder,
+                       const std::string& a_last_pool)
     : wxDialog(nullptr, wxID_ANY, kMessage, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       catalogue(a_catalogue), today(a_today), program_folder(a_program_folder),
-      user_folder(a_user_folder) {
+      user_folder(a_user_folder), last_pool(a_last_pool) {
     // Set before any control exists, so that every control inherits it.
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                    wxEmptyString));
@@ -112,7 +113,7 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
 
     SetSizer(top_sizer);
-    ShowCatalogue(catalogue.Preselected(today));
+    ShowCatalogue(catalogue.Preselected(today, last_pool));
     Centre(wxBOTH);
     pools_lb->SetFocus();
 }
@@ -231,7 +232,7 @@ bool PoolDialog::ImportFile(const std::string& path) {
 
     // The catalogue as it now is, with the new pool selected.
     catalogue = Catalogue::Read(program_folder, user_folder);
-    int selection = catalogue.Preselected(today);
+    int selection = catalogue.Preselected(today, last_pool);
     for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
         if (catalogue.entries[i].name == job->name &&
             WithoutSlash(catalogue.entries[i].folder) == WithoutSlash(job->folder))

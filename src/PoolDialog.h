@@ -17,8 +17,11 @@ class wxStaticText;
 class PoolDialog : public wxDialog {
 public:
     // The folders end in "/"; an empty user folder means none is known.
+    // last_pool is the pool file chosen last time, offered first while it
+    // is listed and not expired.
     PoolDialog(const Catalogue& catalogue, const PoolEdition::Date& today,
-               const std::string& program_folder, const std::string& user_folder);
+               const std::string& program_folder, const std::string& user_folder,
+               const std::string& last_pool = "");
 
     // The position of the chosen entry in GetCatalogue().entries; -1 for none.
     int GetSelection() const;
@@ -44,6 +47,7 @@ private:
     PoolEdition::Date today;
     std::string program_folder;
     std::string user_folder;
+    std::string last_pool;
 
     wxStaticText* message_st = nullptr;
     wxStaticText* publisher_st = nullptr;

@@ -171,6 +171,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     main_sizer->Add(bottom_row, 0, wxALIGN_CENTER, 0);
 
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(QuestionFrame::OnCharHook));
+    Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(QuestionFrame::OnCloseWindow));
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(main_sizer, 1, wxEXPAND | wxALL, kMargin);
@@ -488,6 +489,15 @@ void QuestionFrame::OnCharHook(wxKeyEvent& event) {
         }
     }
     event.Skip();
+}
+
+void QuestionFrame::OnCloseWindow(wxCloseEvent& event) {
+    // Closing the window ends the test for good: asked first.
+    if (event.CanVeto() && !calling_obj->ConfirmStopTest(this)) {
+        event.Veto();
+        return;
+    }
+    Destroy();
 }
 
 void QuestionFrame::OnDiagram(wxCommandEvent&) {

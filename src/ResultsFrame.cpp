@@ -180,10 +180,19 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
     main_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
+    if (calling_obj) {
+        new_test_bu = new wxButton(this, wxID_ANY, L"&New Test");
+        new_test_bu->SetToolTip(L"Another test of the same pool");
+        Connect(new_test_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
+                wxCommandEventHandler(ResultsFrame::OnNewTest));
+        button_sizer->Add(new_test_bu, 0, wxRIGHT, kRelated);
+    }
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
     done_bu->SetFocus();
-    main_sizer->Add(done_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
+    button_sizer->Add(done_bu, 0, 0, 0);
+    main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
     SetSizer(main_sizer);
@@ -238,6 +247,10 @@ void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& q
     auto* lines = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lines->SetLabelText(Str2WStr(text));
     sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kGroup);
+}
+
+void ResultsFrame::OnNewTest(wxCommandEvent&) {
+    calling_obj->NewTest(this);
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {

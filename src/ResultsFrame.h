@@ -16,12 +16,13 @@ class wxSizer;
 
 // The last window of a test: the final score, the verdict of a sample exam
 // and what passing takes, the score in each subelement, and the needs-work
-// list, which can be saved for a later test.
+// list, which can be saved for a later test. New Test starts another test of
+// the same pool; Done ends the program.
 class ResultsFrame : public wxFrame {
 public:
     // The score and the needs-work list come from the test's totals in
     // UserQuestion. With the application, the records of the test give the
-    // score in each subelement of its pool.
+    // score in each subelement of its pool, and New Test is offered.
     ResultsFrame(const std::vector<UserQuestion>& a_questions,
                  const FormatDialog::Formats& a_format, Main* a_calling_obj = nullptr);
 
@@ -38,6 +39,7 @@ private:
     static std::string CountsText();
     // What passing a sample exam takes, and a line per subelement of the test.
     void AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions);
+    void OnNewTest(wxCommandEvent& event);
     void OnWorkItemSelected(wxCommandEvent& event);
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
@@ -48,5 +50,6 @@ private:
     std::string passed = "failed";
     wxListBox* work_lb = nullptr;
     wxButton* save_list_bu = nullptr;
+    wxButton* new_test_bu = nullptr;
     wxButton* done_bu = nullptr;
 };

@@ -55,6 +55,20 @@ TEST_F(WorkList, OneListForAllRecords) {
     EXPECT_FALSE(record.add_to_worklist); // the caller sets the mark itself
 }
 
+TEST_F(WorkList, EachTestStartsAfresh) {
+    UserQuestion::total_num = 5;
+    UserQuestion::total_correct = 2;
+    UserQuestion::total_answered = 3;
+    UserQuestion::window_position = wxPoint(40, 50);
+    record.AddToWorkList("K1A01");
+    UserQuestion::ResetTest();
+    EXPECT_EQ(UserQuestion::total_num, 0);
+    EXPECT_EQ(UserQuestion::total_correct, 0);
+    EXPECT_EQ(UserQuestion::total_answered, 0);
+    EXPECT_EQ(UserQuestion::window_position, wxDefaultPosition);
+    EXPECT_TRUE(list.empty());
+}
+
 TEST_F(WorkList, UnansweredQuestionsJoinTheList) {
     std::vector<UserQuestion> test;
     for (const char* name : {"K1A01", "K1A02", "K1A03", "K1A04"})

@@ -26,10 +26,7 @@ void TestApp::Reset() {
     questions.reset();
     format = FormatDialog::SAMPLE;
     history.reset();
-    question_dialog = nullptr;
-    current = 0;
-    first_time = true;
-    question_size = wxSize();
+    ResetTest();
 }
 
 void TestApp::SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format) {
@@ -45,11 +42,6 @@ void GuiTest::SetUp() {
     setenv("XDG_DATA_HOME", user_home.path().c_str(), 1);
 #endif
     App().Reset();
-    UserQuestion::total_num = 0;
-    UserQuestion::total_correct = 0;
-    UserQuestion::total_answered = 0;
-    UserQuestion::window_position = wxDefaultPosition;
-    UserQuestion::GetWorkList()->clear();
 }
 
 void GuiTest::TearDown() {

@@ -41,6 +41,7 @@ public:
     using Main::ReadExamsFile;
     using Main::ReadTstFile;
     using Main::ReadWorkListFile;
+    using Main::ResetTest;
     using Main::SetPaths;
     using Main::StartTest;
 

@@ -1,6 +1,7 @@
 // The study history as a student meets it in the windows: answers recorded
 // as they are judged, the progress in the format dialog and the Progress
-// window, the results by subelement, and a history that cannot be used.
+// window, the results by subelement, another test without a restart, and a
+// history that cannot be used.
 
 #include "GuiTest.h"
 
@@ -211,6 +212,69 @@ TEST_F(Study, ResultsBySubelementAndWhatPassingTakes) {
     auto* list = FindFirst<wxListBox>(results);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetStrings(), wxArrayString(wxSplit(L"K0A01 K1B01", L' ')));
+}
+
+TEST_F(Study, NewTestWithoutARestart) {
+    Begin({"K1A01", "K1B01"}, FormatDialog::ALL);
+    AnswerAndGoOn(0);
+    AnswerAndGoOn(1);
+    ResultsFrame* results = Results();
+    ASSERT_NE(results, nullptr);
+    wxWindow* new_test = FindByLabel(results, L"New Test");
+    ASSERT_NE(new_test, nullptr);
+
+    // Cancelled: the results come back as they were.
+    wxTEST_DIALOG(Click(new_test), FormatChoice(nullptr, wxID_CANCEL));
+    Flush();
+    ASSERT_EQ(TopWindows().size(), 1u);
+    EXPECT_EQ(TopWindows()[0], results);
+    EXPECT_TRUE(results->IsShown());
+
+    // Another test, from a fresh start; the format dialog shows what was recorded.
+    Shown shown;
+    wxTEST_DIALOG(Click(new_test), FormatChoice(
+                                       [&shown](FormatDialog* dialog) {
+                                           shown.message = Texts(dialog).at(0);
+                                           Select(FindAll<wxRadioButton>(dialog).at(1));
+                                       },
+                                       wxID_OK));
+    Flush();
+    EXPECT_TRUE(shown.message.StartsWith(L"Seen 2 of 8 questions, 1 right the last time."))
+        << shown.message;
+    ASSERT_EQ(TopWindows().size(), 1u);
+    QuestionView view(CurrentQuestion());
+    EXPECT_TRUE(view.Title().StartsWith(L"Question 1 of 8 "));
+    EXPECT_EQ(view.Score(), L"0 %");
+    EXPECT_EQ(UserQuestion::total_answered, 0);
+    EXPECT_TRUE(UserQuestion::GetWorkList()->empty());
+}
+
+TEST_F(Study, ClosingAQuestionWindowAsksFirst) {
+    Begin({"K1A01", "K1B01"}, FormatDialog::ALL);
+    QuestionFrame* frame = CurrentQuestion();
+    Shown asked;
+    wxTEST_DIALOG(frame->Close(), MessageBox(&asked, wxID_NO));
+    Flush();
+    EXPECT_EQ(asked.title, L"Stop Test");
+    EXPECT_EQ(asked.message, L"Stop this test?");
+    EXPECT_EQ(asked.extended, L"The answers checked so far are kept in your study history.");
+    EXPECT_EQ(CurrentQuestion(), frame);
+    wxTEST_DIALOG(frame->Close(), MessageBox(nullptr, wxID_YES));
+    Flush();
+    EXPECT_TRUE(TopWindows().empty());
+}
+
+TEST_F(Study, PoolDialogOffersThePoolChosenLastTime) {
+    data.WriteCatalogue("First\nSecond\n");
+    data.WritePool("First", SmallPool());
+    data.WritePool("Second", SmallPool());
+    wxTEST_DIALOG(App().LoadPool(), PoolChoice(0, wxID_OK));
+    // The next run offers it, not the last of the list.
+    App().Reset();
+    App().OpenHistory(UserDataDir());
+    Shown shown;
+    wxTEST_DIALOG(App().LoadPool(), PoolChoice(-1, wxID_OK, &shown));
+    EXPECT_EQ(shown.selection, 0);
 }
 
 TEST_F(Study, DamagedHistoryIsSaidOnceAndTheTestGoesOn) {
