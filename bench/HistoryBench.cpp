@@ -3,6 +3,7 @@
 // pool's progress and chance to pass back, with the size of the file.
 
 #include "ExamTxt.h"
+#include "PoolEdition.h"
 #include "PoolFiles.h"
 #include "StudyHistory.h"
 #include "StudyProgress.h"
@@ -37,12 +38,14 @@ void StudyAYear(StudyHistory& history, const Exam& exam) {
     const std::vector<std::string> names = QuestionNames(exam);
     const StudyHistory::Pool pool = StudyHistory::PoolOf(exam);
     const std::int64_t year_ago = static_cast<std::int64_t>(std::time(nullptr)) - kDays * 86400;
+    const int first_day = PoolEdition::Today().DayNumber() - kDays;
     std::uint32_t random = 12345;
     for (int n = 0; n < kAnswers; ++n) {
         random = random * 1664525u + 1013904223u; // a linear congruential generator
         const bool right = static_cast<int>((random >> 8) % 100) < 40 + 50 * n / kAnswers;
         history.Record(pool, names[(random >> 16) % names.size()], right,
-                       year_ago + static_cast<std::int64_t>(n) * kDays * 86400 / kAnswers);
+                       year_ago + static_cast<std::int64_t>(n) * kDays * 86400 / kAnswers,
+                       first_day + n * kDays / kAnswers);
     }
 }
 
@@ -72,14 +75,16 @@ int main(int argc, char** argv) {
         StudyHistory history(path);
         StudyAYear(history, exam);
     }
-    // Closed: the journal is written into the file, which is as large as it stays.
+    // Closed: the journal is written into the file, which is as large as it
+    // stays.
     const double year_MB = Megabytes(path);
 
     const StudyHistory::Pool pool = StudyHistory::PoolOf(exam);
+    const int today = PoolEdition::Today().DayNumber();
     auto history = std::make_unique<StudyHistory>(path);
     benchmark::RegisterBenchmark("History/progress_and_chance", [&](benchmark::State& state) {
         for (auto _ : state) {
-            const StudyProgress progress(exam, history->Records(pool));
+            const StudyProgress progress(exam, history->Records(pool), today);
             benchmark::DoNotOptimize(progress.pass_chance);
         }
         state.counters["answers"] = kAnswers;
@@ -97,7 +102,7 @@ int main(int argc, char** argv) {
         for (auto _ : state) {
             const std::string& name = names[static_cast<std::size_t>(question) % names.size()];
             benchmark::DoNotOptimize(
-                history->Record(pool, name, question % 3 != 0, 2000000000 + question));
+                history->Record(pool, name, question % 3 != 0, 2000000000 + question, today));
             ++question;
         }
     })->Unit(benchmark::kMillisecond);

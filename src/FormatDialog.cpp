@@ -53,10 +53,10 @@ template <typename Item> void AddRow(wxSizer* box_sizer, Item* item, int indent)
 
 } // namespace
 
-FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history)
+FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdition::Date& a_today)
     : wxDialog(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
-      exam(a_exam), history(a_history) {
+      exam(a_exam), history(a_history), today(a_today) {
     // Set before any control exists, so that every control inherits it.
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                    wxEmptyString));
@@ -180,8 +180,8 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history)
 void FormatDialog::ShowProgress() {
     progress.reset();
     if (history && history->Usable())
-        progress =
-            std::make_unique<StudyProgress>(*exam, history->Records(StudyHistory::PoolOf(*exam)));
+        progress = std::make_unique<StudyProgress>(
+            *exam, history->Records(StudyHistory::PoolOf(*exam)), today.DayNumber());
     progress_st->SetLabelText(progress ? Str2WStr(progress->Summary())
                                        : wxString(L"No study history is kept during this run."));
     progress_st->Wrap(progress_width);
@@ -235,7 +235,7 @@ void FormatDialog::OnWorkListRadioButtonClicked(wxCommandEvent&) {
 void FormatDialog::OnProgressButtonClicked(wxCommandEvent&) {
     if (!history)
         return;
-    ProgressWindow window(this, *exam, *history);
+    ProgressWindow window(this, *exam, *history, today);
     window.ShowModal();
     ShowProgress(); // the progress may have been forgotten meanwhile
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PoolEdition.h"
 #include "StudyProgress.h"
 
 #include <wx/button.h>
@@ -26,7 +27,8 @@ public:
     enum Formats { SAMPLE = 0, ALL = 1, TOPIC = 2, WORK_LIST = 3 };
 
     // Without a history, no progress is shown.
-    explicit FormatDialog(Exam* a_exam, StudyHistory* a_history = nullptr);
+    explicit FormatDialog(Exam* a_exam, StudyHistory* a_history = nullptr,
+                          const PoolEdition::Date& a_today = PoolEdition::Today());
     ~FormatDialog() override;
 
     Formats GetFormat() const { return format; }
@@ -67,6 +69,7 @@ private:
     wxButton* work_list_fn_bn = nullptr;
     wxCheckBox* shuffle_cb = nullptr;
     StudyHistory* history;
+    PoolEdition::Date today;
     std::unique_ptr<StudyProgress> progress; // none without a usable history
     wxStaticText* progress_st = nullptr;
     int progress_width = 0; // where the progress line is broken

@@ -233,7 +233,8 @@ void Main::ResetTest() {
 }
 
 bool Main::StartTest() {
-    auto* dialog = new FormatDialog(&exam, history.get());
+    const PoolEdition::Date today = PoolEdition::Today();
+    auto* dialog = new FormatDialog(&exam, history.get(), today);
     if (icon)
         dialog->SetIcons(*icon);
     if (dialog->ShowModal() == wxID_CANCEL) {
@@ -335,7 +336,8 @@ void Main::ViewQuestion(const bool& next) {
 void Main::RecordAnswer(const UserQuestion& uq) {
     if (history)
         history->Record(StudyHistory::PoolOf(exam), uq.question.name, uq.correct,
-                        static_cast<std::int64_t>(std::time(nullptr)));
+                        static_cast<std::int64_t>(std::time(nullptr)),
+                        PoolEdition::Today().DayNumber());
 }
 
 bool Main::ConfirmStopTest(wxWindow* question_window) {

@@ -83,7 +83,8 @@ private:
         dc.SetPen(*wxTRANSPARENT_PEN);
         for (int part = 0, before = 0; part < 3 && total > 0; ++part) {
             before += counts[part];
-            // Ends are rounded from the counts so far, so the parts fill the bar exactly.
+            // Ends are rounded from the counts so far, so the parts fill the bar
+            // exactly.
             const int end =
                 area.x + static_cast<int>(static_cast<long long>(area.width) * before / total);
             dc.SetBrush(wxBrush(colours[part]));
@@ -103,10 +104,11 @@ private:
 
 } // namespace
 
-ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistory& a_history)
+ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistory& a_history,
+                               const PoolEdition::Date& a_today)
     : wxDialog(parent, wxID_ANY, Str2WStr("Progress \xE2\x80\x94 " + a_exam.name),
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      exam(a_exam), history(a_history) {
+      exam(a_exam), history(a_history), today(a_today) {
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                    wxEmptyString));
     const wxFont bold(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
@@ -175,7 +177,8 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
 }
 
 void ProgressWindow::ShowProgress() {
-    const StudyProgress progress(exam, history.Records(StudyHistory::PoolOf(exam)));
+    const StudyProgress progress(exam, history.Records(StudyHistory::PoolOf(exam)),
+                                 today.DayNumber());
     summary_st->SetLabelText(Str2WStr(progress.Summary()));
     for (std::size_t n = 0; n < bars.size() && n < progress.rows.size(); ++n) {
         const StudyProgress::Tally& tally = progress.rows[n].tally;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PoolEdition.h"
 #include "StudyProgress.h"
 
 #include <wx/dialog.h>
@@ -17,7 +18,8 @@ class wxStaticText;
 // bar. Forget Progress of This Pool… removes the pool's history, after asking.
 class ProgressWindow : public wxDialog {
 public:
-    ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistory& a_history);
+    ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistory& a_history,
+                   const PoolEdition::Date& a_today);
 
     // The colours of the bar: they differ in lightness too, so that they are
     // told apart without their hue.
@@ -33,6 +35,7 @@ private:
 
     const Exam& exam;
     StudyHistory& history;
+    PoolEdition::Date today;
     wxStaticText* summary_st = nullptr;
     std::vector<wxWindow*> bars; // one per subelement, in pool order
     std::vector<wxStaticText*> words;

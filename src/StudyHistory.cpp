@@ -35,6 +35,8 @@ CREATE TABLE questions (
     question TEXT NOT NULL,
     answers INTEGER NOT NULL,
     recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    box INTEGER NOT NULL,
     PRIMARY KEY (pool, question)
 ) WITHOUT ROWID;
 CREATE TABLE settings (
@@ -187,10 +189,13 @@ std::int64_t PoolId(sqlite3* db, const StudyHistory::Pool& pool, bool make) {
 // from ever being written back into the file.
 QuestionRecord ReadRecord(sqlite3* db, std::int64_t pool_id, const std::string& question) {
     QuestionRecord record;
-    Statement read(db, "SELECT answers, recent FROM questions WHERE pool = ?1 AND question = ?2");
+    Statement read(db, "SELECT answers, recent, last_day, box FROM questions "
+                       "WHERE pool = ?1 AND question = ?2");
     if (read.Bind(1, pool_id).Bind(2, question).Step()) {
         record.answers = static_cast<int>(read.Integer(0));
         record.recent = static_cast<std::uint32_t>(read.Integer(1));
+        record.last_day = static_cast<int>(read.Integer(2));
+        record.box = static_cast<int>(read.Integer(3));
     }
     return record;
 }
@@ -243,7 +248,9 @@ void StudyHistory::Open() {
     const std::string not_kept = ". Your answers are not kept during this run; the tests work as "
                                  "before.";
     if (path.empty()) {
-        Tell("The study history cannot be kept: no home folder is known to keep it in" + not_kept);
+        Tell("The study history cannot be kept: no home folder is known to keep it "
+             "in" +
+             not_kept);
         return;
     }
     const std::size_t slash = path.find_last_of("/\\");
@@ -295,7 +302,8 @@ void StudyHistory::OpenFile() {
              " was written by a newer version of Zorvane (its "
              "version " +
              std::to_string(version) + ", this program's " + std::to_string(kSchemaVersion) +
-             "). It is left as it is, and your answers are not kept during this run; a newer "
+             "). It is left as it is, and your answers are not kept during this "
+             "run; a newer "
              "Zorvane keeps using it.");
         return;
     }
@@ -334,7 +342,8 @@ bool StudyHistory::MoveAside(const std::string& reason) {
     const std::string aside = AsideName(path);
     std::error_code error;
     std::filesystem::rename(PlatformFiles::Path(path), PlatformFiles::Path(aside), error);
-    // The journals go with the file: a new history must not take up the old one's.
+    // The journals go with the file: a new history must not take up the old
+    // one's.
     for (const char* journal : {"-wal", "-shm"})
         if (!error && Exists(path + journal))
             std::filesystem::rename(PlatformFiles::Path(path + journal),
@@ -342,7 +351,8 @@ bool StudyHistory::MoveAside(const std::string& reason) {
     if (error) {
         Tell("The study history " + path + " is damaged (" + reason +
              ") and cannot be moved aside: " + error.message() +
-             ". Your answers are not kept during this run; the tests work as before.");
+             ". Your answers are not kept during this run; the tests work as "
+             "before.");
         return false;
     }
     Tell("The study history " + path + " was damaged (" + reason + "). It is kept as " + aside +
@@ -370,9 +380,10 @@ bool StudyHistory::Run(const std::string& failed, const std::string& follows, Wo
 }
 
 bool StudyHistory::Record(const Pool& pool, const std::string& question, bool correct,
-                          std::int64_t time) {
+                          std::int64_t time, int day) {
     return Run("An answer could not be kept in",
-               "The test goes on; later answers are kept once the history can be written again.",
+               "The test goes on; later answers are kept once the history can be "
+               "written again.",
                [&] {
                    Transaction transaction(db);
                    const std::int64_t pool_id = PoolId(db, pool, true);
@@ -384,13 +395,16 @@ bool StudyHistory::Record(const Pool& pool, const std::string& question, bool co
                        .Bind(4, correct ? 1 : 0)
                        .Step();
                    QuestionRecord record = ReadRecord(db, pool_id, question);
-                   record.Add(correct);
+                   record.Add(correct, day);
                    Statement(db, "INSERT OR REPLACE INTO questions "
-                                 "(pool, question, answers, recent) VALUES (?1, ?2, ?3, ?4)")
+                                 "(pool, question, answers, recent, last_day, box) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
                        .Bind(1, pool_id)
                        .Bind(2, question)
                        .Bind(3, record.answers)
                        .Bind(4, record.recent)
+                       .Bind(5, record.last_day)
+                       .Bind(6, record.box)
                        .Step();
                    transaction.Commit();
                });
@@ -401,7 +415,7 @@ QuestionRecords StudyHistory::Records(const Pool& pool) {
     Run("The progress could not be read from",
         "The test goes on; what was recorded before is not shown.", [&] {
             records.clear();
-            Statement read(db, "SELECT q.question, q.answers, q.recent "
+            Statement read(db, "SELECT q.question, q.answers, q.recent, q.last_day, q.box "
                                "FROM questions AS q JOIN pools AS p ON p.id = q.pool "
                                "WHERE p.name = ?1 AND p.effective = ?2");
             read.Bind(1, pool.name).Bind(2, pool.effective);
@@ -409,6 +423,8 @@ QuestionRecords StudyHistory::Records(const Pool& pool) {
                 QuestionRecord& record = records[read.Text(0)];
                 record.answers = static_cast<int>(read.Integer(1));
                 record.recent = static_cast<std::uint32_t>(read.Integer(2));
+                record.last_day = static_cast<int>(read.Integer(3));
+                record.box = static_cast<int>(read.Integer(4));
             }
         });
     return records;

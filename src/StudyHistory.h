@@ -50,9 +50,11 @@ public:
     // Every problem said so far, in order.
     const std::vector<std::string>& Problems() const { return problems; }
 
-    // Keeps one judged answer given at `time` (seconds since 1970-01-01
-    // UTC). False when it was not kept.
-    bool Record(const Pool& pool, const std::string& question, bool correct, std::int64_t time);
+    // Keeps one judged answer given at `time` (seconds since 1970-01-01 UTC)
+    // on `day` (the local calendar day, Date::DayNumber). False when it was
+    // not kept.
+    bool Record(const Pool& pool, const std::string& question, bool correct, std::int64_t time,
+                int day);
     // The records of the pool's questions that were ever answered.
     QuestionRecords Records(const Pool& pool);
     // Removes the pool's answers and records. False when that failed.

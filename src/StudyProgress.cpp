@@ -2,6 +2,7 @@
 
 #include "Exam.h"
 #include "PassChance.h"
+#include "ReviewSchedule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@ std::string Questions(int count) {
 
 } // namespace
 
-StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records) {
+StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, int today) {
     for (const Subelement& sub : exam.subelement) {
         Row row{sub.Title(exam.letter), Tally()};
         for (const Topic& topic : sub.topic) {
@@ -24,13 +25,20 @@ StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records) {
                 const auto found = records.find(question.name);
                 if (found == records.end() || !found->second.Seen())
                     continue;
+                const QuestionRecord& record = found->second;
                 ++row.tally.seen;
-                row.tally.right_last += found->second.RightLastTime() ? 1 : 0;
+                row.tally.right_last += record.RightLastTime() ? 1 : 0;
+                const int due_day = ReviewSchedule::DueDay(record);
+                if (due_day <= today)
+                    ++row.tally.due;
+                else if (!next_due || due_day < *next_due)
+                    next_due = due_day;
             }
         }
         total.questions += row.tally.questions;
         total.seen += row.tally.seen;
         total.right_last += row.tally.right_last;
+        total.due += row.tally.due;
         rows.push_back(row);
     }
     pass_chance = PassChance::OfPassing(exam, records);
@@ -44,9 +52,15 @@ std::string StudyProgress::Summary() const {
            " right the last time. Chance to pass today: " + Percent(pass_chance) + ".";
 }
 
+std::string StudyProgress::DueLine() const {
+    return Questions(total.due) + (total.due == 1 ? " is" : " are") + " due for review; " +
+           std::to_string(total.NeverSeen()) + " never seen";
+}
+
 std::string StudyProgress::Words(const Tally& tally) {
     return std::to_string(tally.right_last) + " right and " + std::to_string(tally.WrongLast()) +
-           " wrong the last time, " + std::to_string(tally.NeverSeen()) + " never seen";
+           " wrong the last time, " + std::to_string(tally.NeverSeen()) + " never seen; " +
+           std::to_string(tally.due) + " due for review";
 }
 
 std::string StudyProgress::Percent(double chance) {

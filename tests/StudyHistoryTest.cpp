@@ -37,7 +37,7 @@ protected:
     static bool RecordSome(StudyHistory& history, int count) {
         for (int n = 0; n < count; ++n)
             if (!history.Record(kPool, "K1A0" + std::to_string(n % 5 + 1), n % 2 == 0,
-                                1900000000 + n))
+                                1900000000 + n, 22000 + n / 10))
                 return false;
         return true;
     }
@@ -77,10 +77,10 @@ TEST_F(History, AnswersAndRecordsAreKeptAcrossRuns) {
     {
         auto history = Open();
         ASSERT_TRUE(history->Usable());
-        EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000));
-        EXPECT_TRUE(history->Record(kPool, "K1A01", false, 1900000060));
-        EXPECT_TRUE(history->Record(kPool, "K1B01", true, 1900086400));
-        EXPECT_TRUE(history->Record(next_edition, "K1A01", true, 1900086500));
+        EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
+        EXPECT_TRUE(history->Record(kPool, "K1A01", false, 1900000060, 22000));
+        EXPECT_TRUE(history->Record(kPool, "K1B01", true, 1900086400, 22001));
+        EXPECT_TRUE(history->Record(next_edition, "K1A01", true, 1900086500, 22001));
         EXPECT_EQ(history->LastPool(), "");
         history->SetLastPool("/data/zorvane/exams/Kestrel 2030-2034.txt");
     }
@@ -90,9 +90,12 @@ TEST_F(History, AnswersAndRecordsAreKeptAcrossRuns) {
     const QuestionRecord& first = records.at("K1A01");
     EXPECT_EQ(first.answers, 2);
     EXPECT_EQ(first.recent, 0b10u); // right, then wrong
+    EXPECT_EQ(first.last_day, 22000);
+    EXPECT_EQ(first.box, 0);
     const QuestionRecord& second = records.at("K1B01");
     EXPECT_EQ(second.answers, 1);
-    EXPECT_EQ(second.recent, 0b1u);
+    EXPECT_EQ(second.box, 1);
+    EXPECT_EQ(second.last_day, 22001);
     // Editions never mix.
     EXPECT_EQ(AnswersIn(history->Records(next_edition)), 1);
     EXPECT_TRUE(history->Records({"Kestrel", "2038-07-01"}).empty());
@@ -149,7 +152,7 @@ TEST_F(History, DamagedFileIsMovedAsideAndANewHistoryBegun) {
                   std::string::npos)
             << told[0];
         EXPECT_EQ(ReadWholeFile(aside), content); // kept, never deleted
-        EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000));
+        EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
         EXPECT_EQ(AnswersIn(history->Records(kPool)), 1);
     }
 }
@@ -171,7 +174,7 @@ TEST_F(History, NewerVersionIsLeftAsItIs) {
                            " was written by a newer version of Zorvane (its version 2, this "
                            "program's 1). It is left as it is, and your answers are not kept "
                            "during this run; a newer Zorvane keeps using it.");
-    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000));
+    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
     EXPECT_TRUE(history->Records(kPool).empty());
     history.reset();
     EXPECT_EQ(ReadWholeFile(Path()), before);
@@ -185,7 +188,7 @@ TEST_F(History, NoFolderToKeepItIn) {
               std::vector<std::string>{
                   "The study history cannot be kept: no home folder is known to keep it "
                   "in. Your answers are not kept during this run; the tests work as before."});
-    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000));
+    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
     EXPECT_EQ(history->LastPool(), "");
 }
 
@@ -238,14 +241,14 @@ TEST_F(History, LockedForLongIsSaidAndRecordingGoesOnAfterwards) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000));
+    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
     EXPECT_EQ(told, std::vector<std::string>{
                         "An answer could not be kept in the study history " + Path() +
                         ": another program kept it locked for more than 2 seconds. The test goes "
                         "on; later answers are kept once the history can be written again."});
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    EXPECT_TRUE(history->Record(kPool, "K1A02", true, 1900000001));
+    EXPECT_TRUE(history->Record(kPool, "K1A02", true, 1900000001, 22000));
     EXPECT_EQ(history->Records(kPool).count("K1A02"), 1u);
 }
 
@@ -305,7 +308,7 @@ TEST_F(History, FilesThatCannotBeUsedAreSaidOnce) {
         auto history = Open(c.path);
         // Each answer of a test tries again; what fails is said once.
         for (int n = 0; n < 3; ++n)
-            EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000 + n));
+            EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000 + n, 22000));
         history->Records(kPool);
         ASSERT_EQ(told.size(), 1u) << c.path;
         EXPECT_EQ(told[0].substr(0, c.said.size()), c.said);

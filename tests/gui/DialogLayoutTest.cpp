@@ -172,19 +172,20 @@ TEST_F(DialogLayout, FormatDialog) {
 TEST_F(DialogLayout, FormatDialogAndProgressWithAHistory) {
     // Every question answered, so that the progress line is as long as it gets.
     StudyHistory history(dir.path() + "/history.sqlite");
+    const int today = PoolEdition::Today().DayNumber();
     int n = 0;
     for (const Subelement& sub : exam.subelement)
         for (const Topic& topic : sub.topic)
             for (const Question& question : topic.question) {
                 ASSERT_TRUE(history.Record(StudyHistory::PoolOf(exam), question.name, n % 3 != 0,
-                                           1900000000 + n));
+                                           1900000000 + n, today - n % 40));
                 ++n;
             }
     auto* dialog = new FormatDialog(&exam, &history);
     Select(FindAll<wxRadioButton>(dialog).at(3));
     CheckWindow(dialog);
     DestroyAllWindows();
-    CheckWindow(new ProgressWindow(nullptr, exam, history));
+    CheckWindow(new ProgressWindow(nullptr, exam, history, PoolEdition::Today()));
 }
 
 TEST_F(DialogLayout, SmallPoolFormatDialog) {

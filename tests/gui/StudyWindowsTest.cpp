@@ -33,8 +33,9 @@ protected:
     }
 
     static StudyHistory::Pool Pool() { return StudyHistory::PoolOf(App().exam); }
-    static void Answer(const std::string& name, bool correct) {
-        ASSERT_TRUE(App().history->Record(Pool(), name, correct, std::time(nullptr)));
+    static int Today() { return PoolEdition::Today().DayNumber(); }
+    static void Answer(const std::string& name, bool correct, int day = Today()) {
+        ASSERT_TRUE(App().history->Record(Pool(), name, correct, std::time(nullptr), day));
     }
 
     // A test of these questions, its first window on screen.
@@ -129,6 +130,7 @@ TEST_F(Study, JudgedAnswersAreRecordedAtOnce) {
     EXPECT_EQ(records.at("K1A01").answers, 1);
     EXPECT_TRUE(records.at("K1A01").RightLastTime());
     EXPECT_FALSE(records.at("K1B01").RightLastTime());
+    EXPECT_EQ(records.at("K1B01").last_day, Today());
     EXPECT_EQ(records.count("K2A01"), 0u);
 }
 
@@ -150,8 +152,8 @@ TEST_F(Study, FormatDialogShowsTheProgress) {
 TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
     Answer("K1A01", true);
     Answer("K1B01", false);
-    Answer("K0B01", true);
-    auto* window = new ProgressWindow(nullptr, App().exam, *App().history);
+    Answer("K0B01", true, Today() - 10);
+    auto* window = new ProgressWindow(nullptr, App().exam, *App().history, PoolEdition::Today());
     EXPECT_EQ(window->GetTitle(), L"Progress \u2014 Kestrel");
     EXPECT_TRUE(Shows(window, L"Seen 3 of 8 questions, 2 right the last time. Chance to pass "
                               L"today: 2 %."));
@@ -160,13 +162,17 @@ TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
     const std::vector<wxWindow*> bars = Bars(window);
     ASSERT_EQ(bars.size(), 3u);
     const wchar_t* const rows[] = {
-        L"K1 Station Lore: 1 right and 1 wrong the last time, 1 never seen",
-        L"K2 Rules: 0 right and 0 wrong the last time, 2 never seen",
-        L"K0 Safety: 1 right and 0 wrong the last time, 2 never seen",
+        L"K1 Station Lore: 1 right and 1 wrong the last time, 1 never seen; 1 "
+        L"due for review",
+        L"K2 Rules: 0 right and 0 wrong the last time, 2 never seen; 0 due for "
+        L"review",
+        L"K0 Safety: 1 right and 0 wrong the last time, 2 never seen; 1 due for "
+        L"review",
     };
     for (std::size_t n = 0; n < bars.size(); ++n)
         EXPECT_EQ(Accessibility::GetName(bars[n]), rows[n]);
-    EXPECT_EQ(window->FindFocus(), bars[0]); // the keyboard starts on the first row
+    EXPECT_EQ(window->FindFocus(),
+              bars[0]); // the keyboard starts on the first row
 
     // Forgetting asks first; No keeps everything.
     wxWindow* forget = FindByLabel(window, L"Forget Progress of This Pool\u2026");
@@ -180,8 +186,9 @@ TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
     wxTEST_DIALOG(Click(forget), MessageBox(nullptr, wxID_YES));
     EXPECT_TRUE(App().history->Records(Pool()).empty());
     EXPECT_TRUE(Shows(window, L"Nothing is recorded yet for this pool."));
-    EXPECT_EQ(Accessibility::GetName(bars[0]),
-              L"K1 Station Lore: 0 right and 0 wrong the last time, 3 never seen");
+    EXPECT_EQ(
+        Accessibility::GetName(bars[0]),
+        L"K1 Station Lore: 0 right and 0 wrong the last time, 3 never seen; 0 due for review");
     EXPECT_FALSE(forget->IsEnabled());
 }
 
@@ -230,7 +237,8 @@ TEST_F(Study, NewTestWithoutARestart) {
     EXPECT_EQ(TopWindows()[0], results);
     EXPECT_TRUE(results->IsShown());
 
-    // Another test, from a fresh start; the format dialog shows what was recorded.
+    // Another test, from a fresh start; the format dialog shows what was
+    // recorded.
     Shown shown;
     wxTEST_DIALOG(Click(new_test), FormatChoice(
                                        [&shown](FormatDialog* dialog) {
