@@ -134,6 +134,17 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
     file_row_sizer->Add(file_sizer, 0, wxEXPAND, 0);
     format_sizer->AddSpacer(kRelated);
     AddRow(format_sizer, file_row_sizer, indent);
+
+    // What is due stands beside its choice: the dialog must fit a small screen.
+    auto* review_sizer = new wxBoxSizer(wxHORIZONTAL);
+    review_rb = new wxRadioButton(box, wxID_ANY, L"Review what is due");
+    Connect(review_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
+            wxCommandEventHandler(FormatDialog::OnReviewRadioButtonClicked));
+    review_sizer->Add(review_rb, 0, wxALIGN_CENTER_VERTICAL, 0);
+    review_st = new wxStaticText(box, wxID_ANY, wxEmptyString);
+    review_sizer->Add(review_st, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kGroup);
+    format_sizer->AddSpacer(kGroup);
+    format_sizer->Add(review_sizer, 0, wxLEFT | wxRIGHT, kGroup);
     format_sizer->AddSpacer(kGroup);
     top_sizer->Add(format_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
@@ -186,6 +197,20 @@ void FormatDialog::ShowProgress() {
                                        : wxString(L"No study history is kept during this run."));
     progress_st->Wrap(progress_width);
     progress_bu->Enable(progress != nullptr);
+
+    // A review needs answers to go by.
+    const bool can_review = progress && progress->total.seen > 0;
+    review_rb->Enable(can_review);
+    review_st->Enable(can_review);
+    review_st->SetLabelText(can_review
+                                ? Str2WStr(progress->DueLine())
+                                : wxString(L"Offered once answers to this pool are recorded"));
+    Accessibility::SetDescription(review_rb, review_st->GetLabelText());
+    if (!can_review && format == REVIEW) {
+        sample_rb->SetValue(true);
+        wxCommandEvent event;
+        OnSampleRadioButtonClicked(event);
+    }
     GetSizer()->SetSizeHints(this);
     Layout();
 }
@@ -232,6 +257,15 @@ void FormatDialog::OnWorkListRadioButtonClicked(wxCommandEvent&) {
     SetShuffle(true);
 }
 
+void FormatDialog::OnReviewRadioButtonClicked(wxCommandEvent&) {
+    if (!review_rb->GetValue())
+        return;
+    format = REVIEW;
+    SetTopic(false);
+    SetWorkList(false);
+    SetShuffle(true);
+}
+
 void FormatDialog::OnProgressButtonClicked(wxCommandEvent&) {
     if (!history)
         return;
@@ -268,6 +302,18 @@ void FormatDialog::OnOK(wxCommandEvent&) {
         Tell(L"No Needs-Work File Chosen",
              L"Choose a needs-work file with the \"...\" button under \"Use Needs-Work List\".");
         work_list_fn_bn->SetFocus();
+        return;
+    }
+    if (format == REVIEW && progress && progress->total.due == 0 &&
+        progress->total.NeverSeen() == 0) {
+        const wxString next =
+            progress->next_due
+                ? L"The next questions are due on " +
+                      Str2WStr(PoolEdition::Date::FromDayNumber(*progress->next_due).Iso()) +
+                      L". Choose another format meanwhile."
+                : wxString(L"Choose another format.");
+        Tell(L"Nothing Is Due for Review", next);
+        sample_rb->SetFocus();
         return;
     }
     EndModal(wxID_OK);

@@ -19,14 +19,14 @@ class StudyHistory;
 
 // Asks how the test is made from the loaded pool: a sample exam, all
 // questions, the questions of one subelement or of a needs-work list file,
-// and whether to shuffle them. Above, a line of the student's progress with
-// the pool, and Progress… for the details. OK only closes it with a complete
-// choice.
+// or a review of what the study history says is due; and whether to shuffle
+// them. Above, a line of the student's progress with the pool, and Progress…
+// for the details. OK only closes it with a complete choice.
 class FormatDialog : public wxDialog {
 public:
-    enum Formats { SAMPLE = 0, ALL = 1, TOPIC = 2, WORK_LIST = 3 };
+    enum Formats { SAMPLE = 0, ALL = 1, TOPIC = 2, WORK_LIST = 3, REVIEW = 4 };
 
-    // Without a history, no progress is shown.
+    // Without a history, no progress is shown and nothing can be reviewed.
     explicit FormatDialog(Exam* a_exam, StudyHistory* a_history = nullptr,
                           const PoolEdition::Date& a_today = PoolEdition::Today());
     ~FormatDialog() override;
@@ -41,6 +41,7 @@ private:
     void OnAllRadioButtonClicked(wxCommandEvent& event);
     void OnTopicRadioButtonClicked(wxCommandEvent& event);
     void OnWorkListRadioButtonClicked(wxCommandEvent& event);
+    void OnReviewRadioButtonClicked(wxCommandEvent& event);
     void OnProgressButtonClicked(wxCommandEvent& event);
     void OnTopicSelected(wxCommandEvent& event);
     void OnWorkListFilenameButtonClicked(wxCommandEvent& event);
@@ -67,6 +68,8 @@ private:
     wxTextCtrl* work_list_fn_tc = nullptr;
     std::string work_list_fn;
     wxButton* work_list_fn_bn = nullptr;
+    wxRadioButton* review_rb = nullptr;
+    wxStaticText* review_st = nullptr;
     wxCheckBox* shuffle_cb = nullptr;
     StudyHistory* history;
     PoolEdition::Date today;

@@ -8,6 +8,7 @@
 #include "PoolDialog.h"
 #include "QuestionFrame.h"
 #include "ResultsFrame.h"
+#include "ReviewSchedule.h"
 #include "utils.h"
 
 #include <wx/apptrait.h>
@@ -267,6 +268,13 @@ bool Main::StartTest() {
             return false; // the program ends, or the results of the test before come back
         }
         break;
+    case FormatDialog::REVIEW: {
+        const QuestionRecords records =
+            history ? history->Records(StudyHistory::PoolOf(exam)) : QuestionRecords();
+        questions = exam.GetQuestionsFromList(
+            ReviewSchedule::Questions(exam, records, today.DayNumber()), shuffle);
+        break;
+    }
     }
     dialog->Destroy();
 

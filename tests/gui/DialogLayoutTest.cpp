@@ -182,7 +182,7 @@ TEST_F(DialogLayout, FormatDialogAndProgressWithAHistory) {
                 ++n;
             }
     auto* dialog = new FormatDialog(&exam, &history);
-    Select(FindAll<wxRadioButton>(dialog).at(3));
+    Select(FindAll<wxRadioButton>(dialog).at(4));
     CheckWindow(dialog);
     DestroyAllWindows();
     CheckWindow(new ProgressWindow(nullptr, exam, history, PoolEdition::Today()));

@@ -15,7 +15,7 @@ protected:
         exam = reader.readTxtFile(pool);
         dialog = new FormatDialog(&exam);
         radios = FindAll<wxRadioButton>(dialog);
-        ASSERT_EQ(radios.size(), 4u);
+        ASSERT_EQ(radios.size(), 5u);
         list = FindFirst<wxListBox>(dialog);
         file_text = FindFirst<wxTextCtrl>(dialog);
         file_label = FindByLabel(dialog, L"Needs-Work File Name:");
@@ -53,8 +53,10 @@ TEST_F(FormatDialogTest, OpensOnTheSampleExam) {
     EXPECT_EQ(radios[1]->GetLabel(), L"All questions");
     EXPECT_EQ(radios[2]->GetLabel(), L"All from topic:");
     EXPECT_EQ(radios[3]->GetLabel(), L"Use Needs-Work List");
+    EXPECT_EQ(radios[4]->GetLabel(), L"Review what is due");
     EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, false}));
-    // Without a study history nothing is shown of it.
+    // Without a study history nothing is shown of it, and nothing can be reviewed.
+    EXPECT_FALSE(radios[4]->IsEnabled());
     EXPECT_FALSE(FindByLabel(dialog, L"Progress\u2026")->IsEnabled());
     EXPECT_NE(FindByLabel(dialog, L"No study history is kept during this run."), nullptr);
     EXPECT_TRUE(shuffle->GetValue());

@@ -1,7 +1,7 @@
 // The study history as a student meets it in the windows: answers recorded
 // as they are judged, the progress in the format dialog and the Progress
-// window, the results by subelement, another test without a restart, and a
-// history that cannot be used.
+// window, a review of what is due, the results by subelement, another test
+// without a restart, and a history that cannot be used.
 
 #include "GuiTest.h"
 
@@ -134,10 +134,12 @@ TEST_F(Study, JudgedAnswersAreRecordedAtOnce) {
     EXPECT_EQ(records.count("K2A01"), 0u);
 }
 
-TEST_F(Study, FormatDialogShowsTheProgress) {
+TEST_F(Study, FormatDialogShowsTheProgressAndWhatIsDue) {
     {
         FormatDialog fresh(&App().exam, App().history.get());
         EXPECT_TRUE(Shows(&fresh, L"Nothing is recorded yet for this pool."));
+        EXPECT_TRUE(Shows(&fresh, L"Offered once answers to this pool are recorded"));
+        EXPECT_FALSE(FindAll<wxRadioButton>(&fresh).at(4)->IsEnabled());
         EXPECT_TRUE(FindByLabel(&fresh, L"Progress\u2026")->IsEnabled());
     }
     Answer("K1A01", true);
@@ -147,6 +149,14 @@ TEST_F(Study, FormatDialogShowsTheProgress) {
     // hand is 1/64.
     EXPECT_TRUE(Shows(&dialog, L"Seen 2 of 8 questions, 1 right the last time. Chance to pass "
                                L"today: 2 %."));
+    wxRadioButton* review = FindAll<wxRadioButton>(&dialog).at(4);
+    EXPECT_TRUE(review->IsEnabled());
+    EXPECT_TRUE(Shows(&dialog, L"1 question is due for review; 6 never seen"));
+    EXPECT_EQ(Accessibility::GetDescription(review), L"1 question is due for review; 6 never seen");
+    Select(review);
+    EXPECT_EQ(dialog.GetFormat(), FormatDialog::REVIEW);
+    EXPECT_TRUE(dialog.Shuffle());
+    EXPECT_TRUE(FindByLabel(&dialog, L"Shuffle Questions")->IsEnabled());
 }
 
 TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
@@ -195,12 +205,56 @@ TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
 TEST_F(Study, ForgettingFromTheFormatDialogUpdatesIt) {
     Answer("K1B01", false);
     FormatDialog dialog(&App().exam, App().history.get());
+    Select(FindAll<wxRadioButton>(&dialog).at(4));
     wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Progress\u2026")),
                   ProgressShown([](ProgressWindow* window) {
                       Click(FindByLabel(window, L"Forget Progress of This Pool\u2026"));
                   }),
                   MessageBox(nullptr, wxID_YES));
     EXPECT_TRUE(Shows(&dialog, L"Nothing is recorded yet for this pool."));
+    // Nothing is left to review: the sample exam is chosen again.
+    EXPECT_FALSE(FindAll<wxRadioButton>(&dialog).at(4)->IsEnabled());
+    EXPECT_EQ(dialog.GetFormat(), FormatDialog::SAMPLE);
+}
+
+TEST_F(Study, ReviewBuildsATestOfWhatIsDue) {
+    Answer("K1B01", true, Today() - 30); // due 29 days ago
+    Answer("K2A01", false, Today() - 1); // due since yesterday
+    Answer("K1A01", true);               // due tomorrow
+    bool started = false;
+    wxTEST_DIALOG(started = App().StartTest(), FormatChoice(
+                                                   [](FormatDialog* dialog) {
+                                                       Select(FindAll<wxRadioButton>(dialog).at(4));
+                                                       Toggle(dynamic_cast<wxCheckBox*>(FindByLabel(
+                                                           dialog, L"Shuffle Questions")));
+                                                   },
+                                                   wxID_OK));
+    ASSERT_TRUE(started);
+    EXPECT_EQ(App().format, FormatDialog::REVIEW);
+    std::vector<std::string> names;
+    for (const UserQuestion& uq : *App().questions)
+        names.push_back(uq.question.name);
+    // The most overdue first, then never seen in pool order, as long as the
+    // exam: five groups.
+    EXPECT_EQ(names, (std::vector<std::string>{"K1B01", "K2A01", "K1A02", "K2A02", "K0A01"}));
+    EXPECT_EQ(QuestionView(CurrentQuestion()).Title(), L"Question 1 of 5 (K1B01)");
+}
+
+TEST_F(Study, NothingDueIsSaidWithTheNextDay) {
+    for (const char* name :
+         {"K1A01", "K1A02", "K1B01", "K2A01", "K2A02", "K0A01", "K0B01", "K0B02"})
+        Answer(name, true);
+    FormatDialog dialog(&App().exam, App().history.get());
+    EXPECT_TRUE(Shows(&dialog, L"0 questions are due for review; 0 never seen"));
+    Select(FindAll<wxRadioButton>(&dialog).at(4));
+    Shown refused;
+    wxTEST_DIALOG(Click(FindByLabel(&dialog, L"OK")), MessageBox(&refused));
+    EXPECT_EQ(refused.title, L"Nothing Is Due for Review");
+    EXPECT_EQ(refused.extended,
+              wxString::FromUTF8("The next questions are due on " +
+                                 PoolEdition::Date::FromDayNumber(Today() + 1).Iso() +
+                                 ". Choose another format meanwhile."));
+    EXPECT_EQ(dialog.GetReturnCode(), 0);
 }
 
 TEST_F(Study, ResultsBySubelementAndWhatPassingTakes) {
