@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
         StudyHistory history(path);
         StudyAYear(history, exam);
     }
-    // Closed: the journal is written into the file, which is as large as it
-    // stays.
+    // Closed: the journal is written into the file, which is as large as it stays.
     const double year_MB = Megabytes(path);
 
     const StudyHistory::Pool pool = StudyHistory::PoolOf(exam);

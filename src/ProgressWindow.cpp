@@ -83,8 +83,7 @@ private:
         dc.SetPen(*wxTRANSPARENT_PEN);
         for (int part = 0, before = 0; part < 3 && total > 0; ++part) {
             before += counts[part];
-            // Ends are rounded from the counts so far, so the parts fill the bar
-            // exactly.
+            // Ends are rounded from the counts so far, so the parts fill the bar exactly.
             const int end =
                 area.x + static_cast<int>(static_cast<long long>(area.width) * before / total);
             dc.SetBrush(wxBrush(colours[part]));

@@ -12,8 +12,7 @@ class QuestionRecord {
 public:
     // How many of the latest answers `recent` holds.
     static constexpr int kRecentAnswers = 16;
-    // The highest Leitner box: its questions come back after the longest
-    // interval.
+    // The highest Leitner box: its questions come back after the longest interval.
     static constexpr int kTopBox = 6;
 
     // Adds an answer given on `day`, a local calendar day (Date::DayNumber).

@@ -248,9 +248,7 @@ void StudyHistory::Open() {
     const std::string not_kept = ". Your answers are not kept during this run; the tests work as "
                                  "before.";
     if (path.empty()) {
-        Tell("The study history cannot be kept: no home folder is known to keep it "
-             "in" +
-             not_kept);
+        Tell("The study history cannot be kept: no home folder is known to keep it in" + not_kept);
         return;
     }
     const std::size_t slash = path.find_last_of("/\\");
@@ -302,8 +300,7 @@ void StudyHistory::OpenFile() {
              " was written by a newer version of Zorvane (its "
              "version " +
              std::to_string(version) + ", this program's " + std::to_string(kSchemaVersion) +
-             "). It is left as it is, and your answers are not kept during this "
-             "run; a newer "
+             "). It is left as it is, and your answers are not kept during this run; a newer "
              "Zorvane keeps using it.");
         return;
     }
@@ -342,8 +339,7 @@ bool StudyHistory::MoveAside(const std::string& reason) {
     const std::string aside = AsideName(path);
     std::error_code error;
     std::filesystem::rename(PlatformFiles::Path(path), PlatformFiles::Path(aside), error);
-    // The journals go with the file: a new history must not take up the old
-    // one's.
+    // The journals go with the file: a new history must not take up the old one's.
     for (const char* journal : {"-wal", "-shm"})
         if (!error && Exists(path + journal))
             std::filesystem::rename(PlatformFiles::Path(path + journal),
@@ -351,8 +347,7 @@ bool StudyHistory::MoveAside(const std::string& reason) {
     if (error) {
         Tell("The study history " + path + " is damaged (" + reason +
              ") and cannot be moved aside: " + error.message() +
-             ". Your answers are not kept during this run; the tests work as "
-             "before.");
+             ". Your answers are not kept during this run; the tests work as before.");
         return false;
     }
     Tell("The study history " + path + " was damaged (" + reason + "). It is kept as " + aside +
@@ -382,8 +377,7 @@ bool StudyHistory::Run(const std::string& failed, const std::string& follows, Wo
 bool StudyHistory::Record(const Pool& pool, const std::string& question, bool correct,
                           std::int64_t time, int day) {
     return Run("An answer could not be kept in",
-               "The test goes on; later answers are kept once the history can be "
-               "written again.",
+               "The test goes on; later answers are kept once the history can be written again.",
                [&] {
                    Transaction transaction(db);
                    const std::int64_t pool_id = PoolId(db, pool, true);

@@ -26,8 +26,7 @@ QuestionRecord Fold(const std::vector<Answer>& answers) {
     return record;
 }
 
-// Five groups: K1A of two questions, K1B of one, K2A of two, K0A of one, K0B of
-// two.
+// Five groups: K1A of two questions, K1B of one, K2A of two, K0A of one, K0B of two.
 Exam FiveGroups() {
     return ReadPool(std::string(kHeader) + "SUBELEMENT K1 - Station Lore - [2]\n\n" +
                     Block("K1A01") + Block("K1A02") + Block("K1B01") +

@@ -172,17 +172,13 @@ TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
     const std::vector<wxWindow*> bars = Bars(window);
     ASSERT_EQ(bars.size(), 3u);
     const wchar_t* const rows[] = {
-        L"K1 Station Lore: 1 right and 1 wrong the last time, 1 never seen; 1 "
-        L"due for review",
-        L"K2 Rules: 0 right and 0 wrong the last time, 2 never seen; 0 due for "
-        L"review",
-        L"K0 Safety: 1 right and 0 wrong the last time, 2 never seen; 1 due for "
-        L"review",
+        L"K1 Station Lore: 1 right and 1 wrong the last time, 1 never seen; 1 due for review",
+        L"K2 Rules: 0 right and 0 wrong the last time, 2 never seen; 0 due for review",
+        L"K0 Safety: 1 right and 0 wrong the last time, 2 never seen; 1 due for review",
     };
     for (std::size_t n = 0; n < bars.size(); ++n)
         EXPECT_EQ(Accessibility::GetName(bars[n]), rows[n]);
-    EXPECT_EQ(window->FindFocus(),
-              bars[0]); // the keyboard starts on the first row
+    EXPECT_EQ(window->FindFocus(), bars[0]); // the keyboard starts on the first row
 
     // Forgetting asks first; No keeps everything.
     wxWindow* forget = FindByLabel(window, L"Forget Progress of This Pool\u2026");
@@ -291,8 +287,7 @@ TEST_F(Study, NewTestWithoutARestart) {
     EXPECT_EQ(TopWindows()[0], results);
     EXPECT_TRUE(results->IsShown());
 
-    // Another test, from a fresh start; the format dialog shows what was
-    // recorded.
+    // Another test, from a fresh start; the format dialog shows what was recorded.
     Shown shown;
     wxTEST_DIALOG(Click(new_test), FormatChoice(
                                        [&shown](FormatDialog* dialog) {
