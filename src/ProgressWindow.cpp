@@ -13,8 +13,6 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-#include <algorithm>
-
 // Blue and orange stay apart for every common kind of colour blindness; the
 // light grey is lightest of the three.
 const wxColour ProgressWindow::kRightColour(31, 95, 173);

@@ -4,7 +4,6 @@
 #include "PassChance.h"
 #include "ReviewSchedule.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
