@@ -103,7 +103,14 @@ void Catalogue::ReadFolder(const std::string& folder, bool user, bool required) 
     }
 }
 
-int Catalogue::Preselected(const PoolEdition::Date& today) const {
+int Catalogue::Preselected(const PoolEdition::Date& today, const std::string& last_pool) const {
+    for (std::size_t i = 0; i < entries.size() && !last_pool.empty(); ++i) {
+        const Entry& entry = entries[i];
+        if (entry.name.empty() || entry.file_missing || entry.PoolPath() != last_pool)
+            continue;
+        if (!entry.edition || entry.edition->StateOn(today) != PoolEdition::State::Expired)
+            return static_cast<int>(i);
+    }
     for (std::size_t i = entries.size(); i-- > 0;)
         if (entries[i].edition && entries[i].edition->StateOn(today) == PoolEdition::State::InForce)
             return static_cast<int>(i);

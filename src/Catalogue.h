@@ -42,9 +42,10 @@ public:
     // is a problem, not an empty folder.
     void ReadFolder(const std::string& folder, bool user, bool required);
 
-    // The entry to offer first: the last one in force today, or the last one
-    // when none is; -1 when there is none.
-    int Preselected(const PoolEdition::Date& today) const;
+    // The entry to offer first: the pool chosen last time (its PoolPath())
+    // while it is listed, there and not expired; otherwise the last one in
+    // force today, or the last one when none is; -1 when there is none.
+    int Preselected(const PoolEdition::Date& today, const std::string& last_pool = "") const;
     // True when nothing but the sample pool is there: the user has yet to
     // import an official pool.
     bool OnlySample() const;

@@ -61,11 +61,11 @@ std::string Outcome(const ImportReport& report, const PoolEdition::Date& today) 
 
 PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_today,
                        const std::string& a_program_folder, const std::string& a_user_folder,
-                       const std::string& a_importer)
+                       const std::string& a_importer, const std::string& a_last_pool)
     : wxDialog(nullptr, wxID_ANY, kMessage, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       catalogue(a_catalogue), today(a_today), program_folder(a_program_folder),
-      user_folder(a_user_folder), importer(a_importer) {
+      user_folder(a_user_folder), importer(a_importer), last_pool(a_last_pool) {
     // Set before any control exists, so that every control inherits it.
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                    wxEmptyString));
@@ -106,7 +106,7 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
 
     SetSizer(top_sizer);
-    ShowCatalogue(catalogue.Preselected(today));
+    ShowCatalogue(catalogue.Preselected(today, last_pool));
     Centre(wxBOTH);
     pools_lb->SetFocus();
     // The question labels the list; the hint on where to get pools does not.
@@ -192,7 +192,7 @@ bool PoolDialog::ImportFile(const std::string& path) {
     const std::string name = report.Succeeded() ? report.pool : selected.name;
     const std::string folder = report.Succeeded() ? report.folder : selected.folder;
     catalogue = Catalogue::Read(program_folder, user_folder);
-    int selection = catalogue.Preselected(today);
+    int selection = catalogue.Preselected(today, last_pool);
     for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
         if (catalogue.entries[i].name == name &&
             WithoutSlash(catalogue.entries[i].folder) == WithoutSlash(folder))

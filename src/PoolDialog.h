@@ -18,9 +18,11 @@ class PoolDialog : public wxDialog {
 public:
     // The folders end in "/"; an empty user folder means none is known.
     // importer: the program that imports a publication (zorvane-import).
+    // last_pool is the pool file chosen last time, offered first while it
+    // is listed and not expired.
     PoolDialog(const Catalogue& catalogue, const PoolEdition::Date& today,
                const std::string& program_folder, const std::string& user_folder,
-               const std::string& importer);
+               const std::string& importer, const std::string& last_pool = "");
 
     // The position of the chosen entry in GetCatalogue().entries; -1 for none.
     int GetSelection() const;
@@ -48,6 +50,7 @@ private:
     std::string program_folder;
     std::string user_folder;
     std::string importer;
+    std::string last_pool;
     std::string imported; // what the last import did, once there was one
 
     wxStaticText* message_st = nullptr;

@@ -187,6 +187,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     main_sizer->Add(bottom_row, 0, wxALIGN_CENTER, 0);
 
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(QuestionFrame::OnCharHook));
+    Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(QuestionFrame::OnCloseWindow));
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(main_sizer, 1, wxEXPAND | wxALL, kMargin);
@@ -404,6 +405,7 @@ void QuestionFrame::CheckAnswer() {
     percent_st->SetLabel(Str2WStr(GetPercentString()));
     Layout(); // keeps the longer score line centred
     check_answer_bu->Enable(false);
+    calling_obj->RecordAnswer(*uq);
 }
 
 void QuestionFrame::SetCorrectAnswer() {
@@ -557,6 +559,15 @@ void QuestionFrame::OnCharHook(wxKeyEvent& event) {
         }
     }
     event.Skip();
+}
+
+void QuestionFrame::OnCloseWindow(wxCloseEvent& event) {
+    // Closing the window ends the test for good: asked first.
+    if (event.CanVeto() && !calling_obj->ConfirmStopTest(this)) {
+        event.Veto();
+        return;
+    }
+    Destroy();
 }
 
 void QuestionFrame::OnDiagram(wxCommandEvent&) {

@@ -56,6 +56,7 @@ private:
     void OnWorkList(wxCommandEvent& event);
     void OnDiagram(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
 
     void InitializeSettings();
     void SetCorrectAnswer();

@@ -1,6 +1,8 @@
 #include "ResultsFrame.h"
 
 #include "Accessibility.h"
+#include "Main.h"
+#include "PassChance.h"
 #include "PlatformFiles.h"
 #include "utils.h"
 
@@ -19,10 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#ifndef _WIN32
-#include <fcntl.h>
 #include <iomanip>
 #include <sstream>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -123,10 +125,11 @@ std::string WriteInPlace(const std::string& filename, const std::vector<std::str
 
 } // namespace
 
-ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog::Formats& a_format)
+ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
+                           const FormatDialog::Formats& a_format, Main* a_calling_obj)
     : wxFrame(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, wxASCII_STR(wxFrameNameStr)),
-      format(a_format) {
+      format(a_format), calling_obj(a_calling_obj) {
     SetFont(TextFont(wxFONTWEIGHT_NORMAL));
     auto* main_sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -146,6 +149,7 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     auto* score_sizer = new wxBoxSizer(wxVERTICAL);
     score_sizer->Add(score_st, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    AddDetails(score_sizer, a_questions);
     main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     std::vector<std::string>* worklist = UserQuestion::GetWorkList();
@@ -183,10 +187,19 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     main_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
+    if (calling_obj) {
+        new_test_bu = new wxButton(this, wxID_ANY, L"&New Test");
+        new_test_bu->SetToolTip(L"Another test of the same pool");
+        Connect(new_test_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
+                wxCommandEventHandler(ResultsFrame::OnNewTest));
+        button_sizer->Add(new_test_bu, 0, wxRIGHT, kRelated);
+    }
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
     done_bu->SetFocus();
-    main_sizer->Add(done_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
+    button_sizer->Add(done_bu, 0, 0, 0);
+    main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
     SetSizer(main_sizer);
@@ -246,6 +259,37 @@ std::string ResultsFrame::CountsText(FormatDialog::Formats format) {
                    : right + " of the " + std::to_string(answered) + " answered right; " + skipped;
     return right + " of " + std::to_string(total) + " right, " +
            (answered == total ? std::string("all answered") : skipped);
+}
+
+void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions) {
+    if (format == FormatDialog::SAMPLE) {
+        const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
+        auto* needed_st =
+            new wxStaticText(this, wxID_ANY,
+                             Str2WStr(std::to_string(PassChance::PassMark(total)) + " of " +
+                                      std::to_string(total) + " right are needed"));
+        FitText(needed_st);
+        Accessibility::SetLabelFor(needed_st, nullptr);
+        sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    }
+    if (!calling_obj)
+        return;
+    const auto scores = calling_obj->GetExam().ScoreBySubelement(questions);
+    if (scores.empty())
+        return;
+    // One block of lines, aligned on their left, under the centred score.
+    std::string text;
+    for (const Exam::SubelementScore& score : scores)
+        text += (text.empty() ? "" : "\n") + score.title + ": " + std::to_string(score.right) +
+                " of " + std::to_string(score.questions) + " right";
+    auto* lines = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    lines->SetLabelText(Str2WStr(text));
+    Accessibility::SetLabelFor(lines, nullptr);
+    sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kGroup);
+}
+
+void ResultsFrame::OnNewTest(wxCommandEvent&) {
+    calling_obj->NewTest(this);
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {

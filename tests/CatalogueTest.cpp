@@ -102,6 +102,24 @@ TEST(Catalogue, ListsBothFoldersWithTheStateOfEachPool) {
     EXPECT_EQ(catalogue.Preselected({2040, 1, 1}), 5); // none in force: the last
     EXPECT_FALSE(catalogue.OnlySample());
     EXPECT_EQ(Catalogue().Preselected({2026, 1, 1}), -1);
+
+    // The pool chosen last time, while it is listed, there and not expired.
+    struct Case {
+        std::string last_pool;
+        PoolEdition::Date today;
+        int preselected;
+    };
+    const Case cases[] = {
+        {user.path + "exams/General 2023-2027.txt", {2026, 12, 17}, 2},
+        {user.path + "exams/No Date.txt", {2026, 12, 17}, 4},
+        {program.path + "exams/Technician 2022-2026.txt", {2022, 1, 1}, 1},   // not yet in force
+        {program.path + "exams/Technician 2022-2026.txt", {2026, 12, 17}, 3}, // expired
+        {user.path + "exams/Gone.txt", {2026, 12, 17}, 3},                    // missing
+        {program.path + "exams/General 2023-2027.txt", {2026, 12, 17}, 3},    // another folder's
+        {"", {2026, 12, 17}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(catalogue.Preselected(c.today, c.last_pool), c.preselected) << c.last_pool;
 }
 
 TEST(Catalogue, OnlyTheSamplePoolMeansAFirstRun) {

@@ -27,10 +27,8 @@ void TestApp::Reset() {
     exam = Exam();
     questions.reset();
     format = FormatDialog::SAMPLE;
-    question_dialog = nullptr;
-    current = 0;
-    first_time = true;
-    question_size = wxSize();
+    history.reset();
+    ResetTest();
 }
 
 void TestApp::SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format) {
@@ -46,11 +44,6 @@ void GuiTest::SetUp() {
     setenv("XDG_DATA_HOME", user_home.path().c_str(), 1);
 #endif
     App().Reset();
-    UserQuestion::total_num = 0;
-    UserQuestion::total_correct = 0;
-    UserQuestion::total_answered = 0;
-    UserQuestion::window_position = wxDefaultPosition;
-    UserQuestion::GetWorkList()->clear();
 }
 
 void GuiTest::TearDown() {

@@ -34,15 +34,19 @@ public:
 
     using Main::exam;
     using Main::format;
+    using Main::history;
     using Main::LoadPool;
+    using Main::OpenHistory;
     using Main::questions;
     using Main::ReadExamsFile;
     using Main::ReadTstFile;
     using Main::ReadWorkListFile;
+    using Main::ResetTest;
     using Main::SetPaths;
     using Main::StartTest;
 
-    // Forgets the pool, the test and where it stood, as a new run would.
+    // Forgets the pool, the test, where it stood and the study history, as
+    // a new run would.
     void Reset();
     // Puts a test in place without the format dialog.
     void SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format);
