@@ -6,9 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -266,12 +268,24 @@ void StudyHistory::Open() {
         Tell("The study history " + path + " cannot be used: it is not a regular file" + not_kept);
         return;
     }
+    // Two programs that open the history at the same moment may find it
+    // locked without SQLite waiting: it returns at once where waiting could
+    // deadlock (switching a new file to WAL while the other reads it). Such
+    // an open is tried again, for as long as a lock is waited for elsewhere.
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             OpenFile();
             return;
         } catch (const Failure& failure) {
             Close();
+            if ((failure.code & 0xff) == SQLITE_BUSY &&
+                std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                --attempt;
+                continue;
+            }
             if (attempt == 0 && Damaged(failure.code)) {
                 if (!MoveAside(failure.reason))
                     return;
