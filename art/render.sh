@@ -9,10 +9,12 @@ set -eu
 art=$(cd "$(dirname "$0")" && pwd)
 images="$art/../share/zorvane/images"
 
-# Figures of the sample pool: share/zorvane/images/<period>-<figure>.png
+# Figures of the sample pool: share/zorvane/images/<period>-<figure>.png, at
+# twice their drawn size, the resolution of the published figures: labels
+# about 30 pixels high, which the program shows no smaller than about 10.
 for svg in "$art"/figures/*.svg; do
     name=$(basename "$svg" .svg)
-    rsvg-convert --background-color=white -o "$images/$name.png" "$svg"
+    rsvg-convert --zoom=2 --background-color=white -o "$images/$name.png" "$svg"
 done
 
 # Icon: 16 and 24 px have their own pixel-aligned drawings; the other sizes

@@ -1,9 +1,10 @@
 // Importing each official publication, .docx and PDF, as zorvane-import does:
 // reading, repairing, matching and converting the figures, writing the pool
 // into a fresh data folder. Each import runs in a child process, so that its
-// own peak resident memory and CPU time can be told apart; the PDF reader's
-// own child process is counted with it (the larger of the two peaks, the sum
-// of the times). The wall time includes starting that process.
+// own peak resident memory and CPU time can be told apart; the process that
+// reads a PDF (the zorvane-import built beside this program, started afresh)
+// is counted with it (the larger of the two peaks, the sum of the times). The
+// wall time includes starting that process.
 
 #include "ImportCommand.h"
 

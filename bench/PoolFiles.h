@@ -22,6 +22,8 @@ public:
     const char* LargestSource() const { return published ? "published" : "generated"; }
     // A generated pool of `copies` times the largest pool's size.
     std::string Generated(int copies) const;
+    // The scratch folder, for other files a benchmark writes.
+    const std::string& Folder() const { return dir; }
 
 private:
     std::string dir;

@@ -6,6 +6,11 @@
 // waiting, and the previous window is destroyed. Should its first drawing
 // come later, with the toolkit's next frame, the time until then is reported
 // apart as to_paint; every step starts once the window has drawn itself.
+//
+// AnswerAndStep ticks the right answer before each Next, which judges it:
+// with recording on, each step also keeps the answer in a study history;
+// with it off, no history is open. The two side by side give what recording
+// adds to a step.
 
 #include "ExamTxt.h"
 #include "IconResource.h"
@@ -42,10 +47,14 @@ public:
     }
 
     // A test of every question of the pool in pool order, as the program
-    // sets one up, with its first question on screen.
-    void Begin(const std::string& pool_path) {
+    // sets one up, with its first question on screen; answers are kept in a
+    // study history in history_folder, or nowhere when it is empty.
+    void Begin(const std::string& pool_path, const std::string& history_folder = "") {
         ExamTxt reader;
         exam = reader.readTxtFile(pool_path);
+        history.reset();
+        if (!history_folder.empty())
+            OpenHistory(history_folder);
         UserQuestion::total_num = 0;
         UserQuestion::total_correct = 0;
         UserQuestion::total_answered = 0;
@@ -61,6 +70,13 @@ public:
 
     wxFrame* Window() const { return question_dialog; }
     std::size_t TestSize() const { return questions->size(); }
+    // Where the right answer of the question on screen is: 0 for the first box.
+    int RightBox() const {
+        const Question& question = (*questions)[current].question;
+        const auto right =
+            std::find(question.choice.begin(), question.choice.end(), question.answer);
+        return static_cast<int>(right - question.choice.begin());
+    }
 };
 
 BenchApp& App() {
@@ -103,9 +119,19 @@ void PressNext(wxFrame* window) {
     next->HandleWindowEvent(event);
 }
 
+// What a user's key A to D sends: the choice in that place is ticked.
+void Tick(wxFrame* window, int box) {
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = 'A' + box;
+    key.SetEventObject(window);
+    window->HandleWindowEvent(key);
+}
+
 // One timed step. Kept out of line, so that callgrind can count it apart
 // (count-instructions.py).
-[[gnu::noinline]] void Step(wxEventLoopBase& loop) {
+[[gnu::noinline]] void Step(wxEventLoopBase& loop, bool answer) {
+    if (answer)
+        Tick(App().Window(), App().RightBox());
     PressNext(App().Window());
     WatchPaint(App().Window());
     HandlePendingEvents(loop);
@@ -145,13 +171,13 @@ void DestroyAllWindows() {
 // One repetition steps through the whole test. The reported time is the sum
 // of the steps; the counters give the median step, the slowest, and how much
 // the memory grew from the first question to the last.
-void StepThroughPool(benchmark::State& state, const std::string& pool_path,
-                     std::size_t most_steps) {
+void StepThroughPool(benchmark::State& state, const std::string& pool_path, std::size_t most_steps,
+                     bool answer, const std::string& history_folder) {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
     for (auto _ : state) {
         last_painted = nullptr;
-        App().Begin(pool_path);
+        App().Begin(pool_path, history_folder);
         WatchPaint(App().Window());
         HandlePendingEvents(loop);
         WaitForPaint(loop, App().Window());
@@ -164,7 +190,7 @@ void StepThroughPool(benchmark::State& state, const std::string& pool_path,
         const std::size_t steps_wanted = std::min(App().TestSize() - 1, most_steps);
         for (std::size_t shown = 1; shown <= steps_wanted; ++shown) {
             const Clock::time_point start = Clock::now();
-            Step(loop);
+            Step(loop, answer);
             wxFrame* window = App().Window();
             const Clock::time_point end = Clock::now();
             if (!WaitForPaint(loop, window))
@@ -251,14 +277,24 @@ int main(int argc, char** argv) {
     {
         const PoolFiles pools;
         benchmark::AddCustomContext("largest_pool", pools.LargestSource());
+        const std::string history_folder = pools.Folder() + "/history";
+        const auto max = [](const std::vector<double>& v) {
+            return *std::max_element(v.begin(), v.end());
+        };
         benchmark::RegisterBenchmark("StepThroughPool", StepThroughPool, pools.Largest(),
-                                     most_steps)
+                                     most_steps, false, "")
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("max", [](const std::vector<double>& v) {
-                return *std::max_element(v.begin(), v.end());
-            });
+            ->ComputeStatistics("max", max);
+        for (const bool recording : {false, true})
+            benchmark::RegisterBenchmark(
+                recording ? "AnswerAndStep/recording:1" : "AnswerAndStep/recording:0",
+                StepThroughPool, pools.Largest(), most_steps, true, recording ? history_folder : "")
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("max", max);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }

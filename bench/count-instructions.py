@@ -76,9 +76,15 @@ def build_test(build):
 
 def step(build):
     program = os.path.join(build, "bin", "bench_step_questions")
-    count = per_call([program, "--steps=40"], "(anonymous namespace)::Step(",
-                     wrapper=["xvfb-run", "-a"])
-    print(f"One Next press: {count / 1e6:.1f} M instructions (mean of 40 steps).\n")
+    counts = {}
+    for variant in ("StepThroughPool", "AnswerAndStep/recording:0", "AnswerAndStep/recording:1"):
+        counts[variant] = per_call([program, "--steps=40", f"--benchmark_filter=^{variant}/"],
+                                   "(anonymous namespace)::Step(", wrapper=["xvfb-run", "-a"])
+    print(f"One Next press: {counts['StepThroughPool'] / 1e6:.1f} M instructions"
+          " (mean of 40 steps).")
+    off, on = counts["AnswerAndStep/recording:0"], counts["AnswerAndStep/recording:1"]
+    print(f"Answered and judged by Next: {off / 1e6:.1f} M without recording,"
+          f" {on / 1e6:.1f} M recording ({(on - off) / 1e6:.2f} M more).\n")
 
 
 def main():

@@ -2,7 +2,7 @@
 """Turns the JSON output of the benchmarks (--benchmark_out=FILE) into the
 tables of the README's "Performance" section, with the goals checked.
 
-    bench/report.py read.json build.json step.json start.json
+    bench/report.py read.json build.json step.json history.json start.json
 
 Medians over the repetitions are used where the run has them; for the
 slowest step, the slowest over all repetitions.
@@ -114,6 +114,42 @@ def step_questions(runs):
           " (growths are the largest over the repetitions).\n")
 
 
+def recording(runs):
+    rows = medians(runs, "AnswerAndStep/")
+    off = next((b for name, b in rows.items() if "/recording:0" in name), None)
+    on = next((b for name, b in rows.items() if "/recording:1" in name), None)
+    if not off or not on:
+        return
+    added = on["median_ms"] - off["median_ms"]
+    print("Answering every question of the largest pool, each judged by Next, with and"
+          " without recording it in the study history:\n")
+    print("| | median step | 90th percentile |")
+    print("|---|---:|---:|")
+    print(f"| recording off | {off['median_ms']:.1f} ms | {off['p90_ms']:.1f} ms |")
+    print(f"| recording on | {on['median_ms']:.1f} ms | {on['p90_ms']:.1f} ms |")
+    print(f"\nGoal, recording adds at most 2 ms to the median step: "
+          f"{'met' if added <= 2 else 'missed'} ({added:+.2f} ms).\n")
+
+
+def history(runs):
+    rows = medians(runs, "History/")
+    if not rows:
+        return
+    record = rows.get("History/record_answer")
+    progress = rows.get("History/progress_and_chance")
+    opened = rows.get("History/open")
+    print("The study history of the largest pool after a year of daily study"
+          " (100,000 answers):\n")
+    print("| keeping one answer | progress and chance to pass | opening at start-up"
+          " | size of the file |")
+    print("|---:|---:|---:|---:|")
+    print(f"| {record['real_time']:.2f} ms | {progress['real_time']:.2f} ms"
+          f" | {opened['real_time']:.1f} ms | {progress['history_MB']:.1f} MB |")
+    print(f"\nGoal, progress and chance to pass under 20 ms: "
+          f"{'met' if progress['real_time'] < 20 else 'missed'}; the history under 10 MB: "
+          f"{'met' if progress['history_MB'] < 10 else 'missed'}.\n")
+
+
 def start_up(runs):
     rows = medians(runs, "StartUpToPoolDialog")
     if not rows:
@@ -134,6 +170,8 @@ def main():
     read_pool(runs)
     build_test(runs)
     step_questions(runs)
+    recording(runs)
+    history(runs)
     start_up(runs)
 
 

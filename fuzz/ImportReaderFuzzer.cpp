@@ -4,6 +4,7 @@
 // zip archive here, so that the document reader meets them past the checksum.
 // Every failure must be a one-line message; the lines read stay within limits.
 
+#include "DataFolders.h"
 #include "DocxReader.h"
 #include "FuzzFile.h"
 #include "PoolDocument.h"
@@ -101,8 +102,10 @@ void Read(const std::function<PoolDocument()>& load) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzFile file;
+    // A PDF is read by the zorvane-import built beside the fuzzer, as in the program.
+    static const std::string importer = DataFolders::Importer(DataFolders::ExecutableDir());
     file.Set(data, size);
-    Read([] { return PoolDocument::Load(file.Path()); });
+    Read([] { return PoolDocument::Load(file.Path(), importer); });
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (bytes.compare(0, 2, "PK") != 0)

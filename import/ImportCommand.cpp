@@ -1,9 +1,12 @@
 #include "ImportCommand.h"
 
 #include "CheckReport.h"
+#include "DataFolders.h"
 #include "FigureImages.h"
+#include "ImportReport.h"
 #include "PlatformFiles.h"
 #include "PoolDocument.h"
+#include "PoolEdition.h"
 #include "PoolTextParser.h"
 #include "PoolWriter.h"
 #include "PublishedPool.h"
@@ -28,7 +31,7 @@ public:
 
 const char* const kUsage =
     "Usage: zorvane-import [--data-dir DIR | --user] [--name NAME] [--effective DATE]\n"
-    "                      [--period YEAR] FILE\n"
+    "                      [--period YEAR] [--report] FILE\n"
     "       zorvane-import --check [--data-dir DIR | --user] [--period YEAR] FILE\n"
     "\n"
     "Imports an official question pool publication, a Word .docx file, its PDF\n"
@@ -49,6 +52,9 @@ const char* const kUsage =
     "                    figure files (default: as the document says)\n"
     "  --check           write nothing; report the subelements, groups, questions\n"
     "                    and figures found, and what was left out\n"
+    "  --report          tell the progress and the outcome in lines a program reads\n"
+    "                    (see the manual page); a line \"cancel\" on standard\n"
+    "                    input then ends the import, leaving everything as it was\n"
     "  -h, --help        show this help\n"
     "\n"
     "The program's own data folder: %s\n"
@@ -57,17 +63,6 @@ const char* const kUsage =
 bool Exists(const std::string& path) {
     PlatformFiles::Status info;
     return PlatformFiles::GetStatus(path, info) == 0;
-}
-
-// Whether this user may add and replace files in the data folder, which is
-// made when missing.
-bool MayWriteIn(const std::string& dir) {
-    if (PlatformFiles::Access(dir, W_OK | X_OK) != 0)
-        return false;
-    for (const char* sub : {"/exams", "/images"})
-        if (Exists(dir + sub) && PlatformFiles::Access(dir + sub, W_OK | X_OK) != 0)
-            return false;
-    return true;
 }
 
 // Makes the folder and any missing folder above it, private as a user's
@@ -122,13 +117,29 @@ std::string Count(std::size_t count, const std::string& thing) {
 } // namespace
 
 ImportCommand::ImportCommand(const std::string& program_data_dir, const std::string& user_data_dir)
-    : program_dir(program_data_dir), user_dir(user_data_dir) {}
+    : program_dir(program_data_dir), user_dir(user_data_dir),
+      importer(DataFolders::Importer(DataFolders::ExecutableDir())) {}
+
+void ImportCommand::Progress(const std::string& text, std::ostream& out) const {
+    if (report)
+        out << ImportReport::Line("progress", text) << std::flush;
+}
+
+void ImportCommand::Tell(const char* what, const std::string& text, std::ostream& out,
+                         std::ostream& err) const {
+    if (report)
+        out << ImportReport::Line(what, text) << std::flush;
+    else if (std::string(what) == "warning")
+        err << "zorvane-import: warning: " << text << '\n';
+    else
+        err << "zorvane-import: " << text << '\n';
+}
 
 int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         ParseArguments(args);
     } catch (const UsageError& error) {
-        err << "zorvane-import: " << error.what() << " (see zorvane-import --help)\n";
+        Tell("error", std::string(error.what()) + " (see zorvane-import --help)", out, err);
         return 2;
     }
     if (help) {
@@ -145,22 +156,26 @@ int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, 
         PoolDocument document;
         PublishedPool pool;
         try {
-            document = PoolDocument::Load(file);
+            document = PoolDocument::Load(file, importer, [&](int page, int pages) {
+                Progress("pages " + std::to_string(page) + " " + std::to_string(pages), out);
+            });
             pool = PoolTextParser().ParsePool(document.lines);
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(file + ": " + error.what());
         }
+        Progress("questions " + std::to_string(pool.QuestionCount()), out);
         const FigureImages figures(document, pool);
+        Progress("figures " + std::to_string(pool.Figures().size()), out);
         ChooseDataDir(out);
         if (check)
             CheckPool(pool, figures, out);
         else
             ImportPool(pool, figures, out, err);
     } catch (const UsageError& error) {
-        err << "zorvane-import: " << error.what() << '\n';
+        Tell("error", error.what(), out, err);
         return 2;
     } catch (const std::exception& error) {
-        err << "zorvane-import: " << error.what() << '\n';
+        Tell("error", error.what(), out, err);
         return 1;
     }
     return 0;
@@ -190,6 +205,10 @@ void ImportCommand::ParseArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--user") {
             user = true;
+            continue;
+        }
+        if (arg == "--report") {
+            report = true;
             continue;
         }
         // --option VALUE or --option=VALUE
@@ -224,16 +243,18 @@ void ImportCommand::ParseArguments(const std::vector<std::string>& args) {
         throw UsageError("--user and --data-dir cannot be given together");
     if (user && user_dir.empty())
         throw UsageError("your own data folder is not known: set HOME or XDG_DATA_HOME");
+    if (report && check)
+        throw UsageError("--report and --check cannot be given together");
 }
 
 void ImportCommand::ChooseDataDir(std::ostream& out) {
     if (!data_dir.empty())
         return;
-    if (!user && (user_dir.empty() || MayWriteIn(program_dir))) {
+    if (!user && (user_dir.empty() || DataFolders::MayWriteIn(program_dir))) {
         data_dir = program_dir;
         return;
     }
-    if (!user)
+    if (!user && !report)
         out << "You may not write in the program's folder " << program_dir
             << ": importing into your own data folder.\n";
     data_dir = user_dir;
@@ -287,23 +308,37 @@ void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& fi
     PoolWriter writer(data_dir);
     const bool replaces = Exists(writer.PoolPath(header.name));
     writer.WritePool(pool, header, figures);
-    imported_name = header.name;
 
     for (const PublishedPool::Subelement& sub : pool.subelement) {
         for (const std::string& id : sub.no_answer)
-            err << "zorvane-import: warning: " << id << " names no correct letter; left out\n";
+            Tell("warning", id + " names no correct letter; left out", out, err);
         for (const std::string& id : sub.incomplete)
-            err << "zorvane-import: warning: " << id << " lacks its text or a choice; left out\n";
+            Tell("warning", id + " lacks its text or a choice; left out", out, err);
     }
     for (const std::string& problem : figures.Problems())
-        err << "zorvane-import: warning: " << problem << '\n';
+        Tell("warning", problem, out, err);
     const std::vector<std::string> figure_names = pool.Figures();
     for (const std::string& figure : figure_names)
         if (!figures.Has(figure) && ExistingImage(header.year, figure).empty())
-            err << "zorvane-import: warning: figure " << figure
-                << " has no image: the document holds none, and there is no "
-                << writer.ImagePath(header.year, figure) << '\n';
+            Tell("warning",
+                 "figure " + figure + " has no image: the document holds none, and there is no " +
+                     writer.ImagePath(header.year, figure),
+                 out, err);
 
+    if (report) {
+        out << ImportReport::Line("pool", header.name) << ImportReport::Line("folder", data_dir)
+            << ImportReport::Line("subelements", static_cast<long long>(pool.subelement.size()))
+            << ImportReport::Line("groups", pool.GroupCount())
+            << ImportReport::Line("questions", pool.QuestionCount())
+            << ImportReport::Line("figures", static_cast<long long>(figure_names.size()))
+            << ImportReport::Line("effective", header.effective);
+        if (const std::optional<PoolEdition::Date> date = PoolEdition::ParseDate(header.effective))
+            out << ImportReport::Line("until", PoolEdition(*date).LastDay().Iso());
+        if (replaces)
+            out << ImportReport::Line("replaces", header.name);
+        out << std::flush;
+        return;
+    }
     out << "Imported " << header.name << " (pool letter " << pool.letter << ", period "
         << header.year << ", effective " << header.effective
         << "): " << Count(pool.subelement.size(), "subelement") << ", "

@@ -8,7 +8,8 @@ class FigureImages;
 class PublishedPool;
 
 // The command line of zorvane-import: reads an official pool publication and
-// either reports on it (--check) or installs it in the data folder.
+// either reports on it (--check) or installs it in the data folder, telling
+// how it goes as text or, with --report, as an ImportReport.
 class ImportCommand {
 public:
     // Without --data-dir the pool goes to the program's own data folder when
@@ -21,10 +22,6 @@ public:
     // 1 when the import failed, 2 for a wrong command line.
     int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-    // After a successful import: the pool's catalogue entry and its data folder.
-    const std::string& ImportedName() const { return imported_name; }
-    const std::string& ImportedDataDir() const { return data_dir; }
-
 private:
     void ParseArguments(const std::vector<std::string>& args);
     void CheckPool(const PublishedPool& pool, const FigureImages& figures, std::ostream& out) const;
@@ -32,14 +29,20 @@ private:
                     std::ostream& err);
     std::string ExistingImage(const std::string& year, const std::string& figure) const;
     void ChooseDataDir(std::ostream& out);
+    // With --report, a line of progress on out.
+    void Progress(const std::string& text, std::ostream& out) const;
+    // A warning or an error, as text on err or as a line of the report on out.
+    void Tell(const char* what, const std::string& text, std::ostream& out,
+              std::ostream& err) const;
 
     std::string program_dir;
     std::string user_dir;
+    std::string importer; // reads PDFs in a process of its own
     std::string data_dir; // empty until chosen
-    std::string imported_name;
     bool user = false;
     bool help = false;
     bool check = false;
+    bool report = false;
     std::string name;
     std::string effective;
     std::string period;

@@ -2,6 +2,7 @@
 
 #include "DocxReader.h"
 #include "GuardedFile.h"
+#include "PoolFormat.h"
 #ifndef ZORVANE_NO_PDF
 #include "PdfReader.h"
 #endif
@@ -14,58 +15,20 @@ bool StartsWith(const std::string& bytes, const char* prefix, std::size_t length
     return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
 }
 
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | code >> 6);
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | code >> 12);
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | code >> 18);
-        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-bool IsUtf8(const std::string& bytes, std::size_t from) {
-    const std::size_t size = bytes.size();
-    for (std::size_t i = from; i < size;) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned long code;
-        if (c >= 0xC2 && c <= 0xDF)
-            length = 2, code = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF)
-            length = 3, code = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4)
-            length = 4, code = c & 0x07;
-        else
+bool EndsWithIgnoringCase(const std::string& name, const std::string& end) {
+    if (name.size() < end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        const char c = name[name.size() - end.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != end[i])
             return false;
-        if (size - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
     }
     return true;
 }
+
+// PDF readers look this far into a file for its header. This reader takes a
+// PDF only with the header first: one with bytes before it is damaged.
+const std::size_t kPdfHeaderRange = 1024;
 
 std::string FromUtf16(const std::string& bytes, bool little_endian) {
     std::string text;
@@ -76,16 +39,16 @@ std::string FromUtf16(const std::string& bytes, bool little_endian) {
         return little_endian ? second << 8 | first : first << 8 | second;
     };
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        unsigned long code = static_cast<unsigned long>(unit(i));
+        char32_t code = static_cast<char32_t>(unit(i));
         if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
             unit(i + 2) <= 0xDFFF) {
-            code = 0x10000 + ((code - 0xD800) << 10) +
-                   (static_cast<unsigned long>(unit(i + 2)) - 0xDC00);
+            code =
+                0x10000 + ((code - 0xD800) << 10) + (static_cast<char32_t>(unit(i + 2)) - 0xDC00);
             i += 2;
         } else if (code >= 0xD800 && code <= 0xDFFF) {
             throw std::runtime_error("not a text document: damaged UTF-16 text");
         }
-        AppendUtf8(text, code);
+        PoolFormat::AppendUtf8(text, code);
     }
     return text;
 }
@@ -101,7 +64,7 @@ std::string FromWindows1252(const std::string& bytes) {
     text.reserve(bytes.size());
     for (char c : bytes) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        AppendUtf8(text, byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte);
+        PoolFormat::AppendUtf8(text, byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte);
     }
     return text;
 }
@@ -129,20 +92,31 @@ std::vector<std::string> SplitLines(const std::string& text, std::size_t from) {
 
 } // namespace
 
-PoolDocument PoolDocument::Load(const std::string& path) {
+PoolDocument PoolDocument::Load(const std::string& path, const std::string& importer,
+                                const PageRead& page_read) {
     const std::string bytes = GuardedFile::Read(path, GuardedFile::kPublicationLimit);
+    if (bytes.empty())
+        throw std::runtime_error("the file is empty");
     // By the file's first bytes, whatever its name says.
     if (StartsWith(bytes, "PK\x03\x04", 4))
         return DocxReader().ReadDocument(bytes);
 #ifdef ZORVANE_NO_PDF
+    static_cast<void>(importer);
+    static_cast<void>(page_read);
     if (StartsWith(bytes, "%PDF-", 5))
         throw std::runtime_error("PDF import is not available in this build; import the .docx");
 #else
     if (StartsWith(bytes, "%PDF-", 5))
-        return PdfReader().ReadDocument(bytes);
+        return PdfReader(importer).ReadDocument(bytes, page_read);
 #endif
     if (StartsWith(bytes, "\xD0\xCF\x11\xE0", 4))
         throw std::runtime_error("Word 97-2003 files cannot be read; save it as .docx");
+    // A publication whose first bytes were lost is no text either.
+    if (EndsWithIgnoringCase(path, ".pdf") || bytes.find("%PDF-") < kPdfHeaderRange)
+        throw std::runtime_error("damaged PDF: it does not begin as a PDF does; download it again");
+    if (EndsWithIgnoringCase(path, ".docx"))
+        throw std::runtime_error(
+            "damaged .docx document: it is not the zip archive a .docx is; download it again");
     return FromText(bytes);
 }
 
@@ -158,7 +132,7 @@ PoolDocument PoolDocument::FromText(const std::string& bytes) {
     if (bytes.find('\0') != std::string::npos)
         throw std::runtime_error("not a question pool: neither a .docx document nor text");
     const std::size_t start = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
-    if (IsUtf8(bytes, start))
+    if (PoolFormat::IsUtf8(bytes, start))
         document.lines = SplitLines(bytes, start);
     else
         document.lines = SplitLines(FromWindows1252(bytes.substr(start)), 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,14 @@ public:
     // More text than any pool has (the published ones are below 1 MB).
     static constexpr std::size_t kLargestText = 64u << 20;
 
+    // Told each page of a PDF as it is read, and the number of pages.
+    using PageRead = std::function<void(int page, int pages)>;
+
     // Reads a .docx, PDF or text file; throws std::runtime_error with a one-line
-    // message for files that are neither, or cannot be read.
-    static PoolDocument Load(const std::string& path);
+    // message for files that are neither, or cannot be read. A PDF is read by
+    // the program importer (zorvane-import) in a process of its own.
+    static PoolDocument Load(const std::string& path, const std::string& importer,
+                             const PageRead& page_read = nullptr);
     // Decodes text in UTF-8 (with or without a byte order mark), UTF-16 with a
     // byte order mark, or Windows-1252, the encodings Word saves plain text in.
     static PoolDocument FromText(const std::string& bytes);

@@ -1,5 +1,7 @@
 #include "PoolTextParser.h"
 
+#include "PoolFormat.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -186,16 +188,6 @@ std::string RepairFigures(const std::string& line, char letter) {
         result += line[i++];
     }
     return result;
-}
-
-// The figure the program will look up for this question text: two characters
-// after "Figure " and the pool letter, or four when the third is a dash.
-std::string FigureOf(const std::string& text, char letter) {
-    const std::size_t pos = text.find(std::string("Figure ") + letter);
-    if (pos == std::string::npos)
-        return std::string();
-    const bool with_number = pos + 9 < text.size() && text[pos + 9] == '-';
-    return text.substr(pos + 7, with_number ? 4 : 2);
 }
 
 // A choice line of the expected letter: "A. text", also "A.text" and
@@ -476,7 +468,8 @@ void PoolTextParser::FinishQuestion() {
         subelement.no_answer.push_back(finished->id);
         return;
     }
-    finished->figure = FigureOf(finished->text, pool.letter);
+    // The figure the program will look up for this question.
+    finished->figure = PoolFormat::FigureReference(finished->text, std::string(1, pool.letter));
 
     const char letter = finished->id[2];
     if (subelement.group.empty() || subelement.group.back().letter != letter) {

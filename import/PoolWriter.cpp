@@ -3,6 +3,7 @@
 #include "FolderLock.h"
 #include "GuardedFile.h"
 #include "PlatformFiles.h"
+#include "PoolFormat.h"
 #include "StagedFiles.h"
 
 #include <cerrno>
@@ -14,7 +15,7 @@
 namespace {
 
 // A choice D that speaks of the other choices must stay last: the program
-// shuffles the choices, except a D written "D- ".
+// shuffles the choices, except a D written with the fixed-last prefix.
 bool StaysLast(const std::string& choice) {
     std::string lower;
     for (char c : choice)
@@ -31,7 +32,7 @@ void WriteText(std::ostream& out, const std::string& prefix, const std::string& 
     std::string line;
     bool first = true;
     while (std::getline(lines, line)) {
-        out << (first ? prefix : std::string("   ")) << line << '\n';
+        out << (first ? prefix : PoolFormat::kContinuation) << line << '\n';
         first = false;
     }
 }
@@ -41,7 +42,10 @@ void WriteText(std::ostream& out, const std::string& prefix, const std::string& 
 std::string KeepHyphens(const std::string& title) {
     std::string result;
     for (char c : title)
-        result += c == '-' ? std::string("\xE2\x80\x91") : std::string(1, c);
+        if (c == '-')
+            PoolFormat::AppendUtf8(result, U'\u2011');
+        else
+            result += c;
     return result;
 }
 
@@ -66,14 +70,15 @@ std::string PoolWriter::CataloguePath() const {
 
 std::string PoolWriter::FormatPool(const PublishedPool& pool, const Header& header) {
     std::ostringstream out;
-    out << "Effective=" << header.effective << "\nPeriod=" << header.year
-        << "\nName=" << header.name << "\n\n";
+    out << PoolFormat::kEffective << header.effective << '\n'
+        << PoolFormat::kPeriod << header.year << '\n'
+        << PoolFormat::kName << header.name << "\n\n";
     for (const PublishedPool::Subelement& subelement : pool.subelement) {
-        // The heading ends at its "]"; without one the reader would read on.
+        // The heading ends at its closing bracket; without one the reader would read on.
         const std::string counts = subelement.counts.empty()
                                        ? "[" + std::to_string(subelement.group.size()) + " Groups]"
                                        : subelement.counts;
-        out << "SUBELEMENT " << subelement.id;
+        out << PoolFormat::kSubelement << ' ' << subelement.id;
         if (!subelement.title.empty())
             out << " - " << KeepHyphens(subelement.title);
         out << " - " << counts << "\n\n";
@@ -88,11 +93,13 @@ std::string PoolWriter::FormatPool(const PublishedPool& pool, const Header& head
                     out << ' ' << question.reference;
                 out << '\n';
                 WriteText(out, "", question.text);
-                WriteText(out, "A. ", question.choice[0]);
-                WriteText(out, "B. ", question.choice[1]);
-                WriteText(out, "C. ", question.choice[2]);
-                WriteText(out, StaysLast(question.choice[3]) ? "D- " : "D. ", question.choice[3]);
-                out << "~~\n\n";
+                for (int c = 0; c < 3; ++c)
+                    WriteText(out, PoolFormat::kChoice[c], question.choice[c]);
+                WriteText(out,
+                          StaysLast(question.choice[3]) ? PoolFormat::kFixedLastChoice
+                                                        : PoolFormat::kChoice[3],
+                          question.choice[3]);
+                out << PoolFormat::kEndOfQuestion << "\n\n";
             }
         }
     }

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -165,6 +166,32 @@ void StagedFiles::RemoveTemporariesOnSignal() {
         if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
             sigaction(signal_number, &action, nullptr);
     }
+#endif
+}
+
+void StagedFiles::EndOnRequest(std::istream& in) {
+#ifdef _WIN32
+    // Windows has no signal mask: the handler runs on the thread that raises
+    // the signal, as it does for Ctrl+C.
+    std::thread([&in] {
+        for (std::string line; std::getline(in, line);)
+            if (line == "cancel" || line == "cancel\r")
+                std::raise(SIGTERM);
+    }).detach();
+#else
+    // The thread never takes the signal itself, so that the signal waits while
+    // the main thread holds it off (SignalsHeld).
+    sigset_t held, before;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    std::thread([&in] {
+        for (std::string line; std::getline(in, line);)
+            if (line == "cancel")
+                kill(getpid(), SIGTERM);
+    }).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -36,6 +37,9 @@ public:
     // What the signal handler does, without the ending: removes every
     // temporary file of every set. Only async-signal-safe calls.
     static void RemoveTemporaries();
+    // From now on a line "cancel" read from in ends the process as SIGTERM
+    // does: a program that runs the importer can end it so on any system.
+    static void EndOnRequest(std::istream& in);
 
 private:
     struct Staged {

@@ -4,12 +4,13 @@
 #include "DataFolders.h"
 #include "ImportCommand.h"
 #include "StagedFiles.h"
-#include "utils.h"
+#ifndef ZORVANE_NO_PDF
+#include "PdfReader.h"
+#endif
 
-#include <wx/filename.h>
 #include <wx/init.h>
-#include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,13 +24,6 @@
 #endif
 
 namespace {
-
-// The program's own data folder: share/zorvane beside the folder of the executable.
-std::string DefaultDataDir() {
-    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    const std::string folder = WStr2FileName(executable.GetPath());
-    return DataFolders::ProgramDir(folder.empty() ? "." : folder);
-}
 
 // The arguments after the program's name. Windows passes main() only what the
 // 8-bit code page can say: there they come from the UTF-16 command line, as UTF-8.
@@ -56,8 +50,18 @@ int main(int argc, char** argv) {
         std::cerr << "zorvane-import: cannot initialise wxWidgets\n";
         return 1;
     }
-    // An interrupted import leaves no temporary files behind.
-    StagedFiles::RemoveTemporariesOnSignal();
     const std::vector<std::string> args = Arguments(argc, argv);
-    return ImportCommand(DefaultDataDir(), DataFolders::UserDir()).Run(args, std::cout, std::cerr);
+#ifndef ZORVANE_NO_PDF
+    // Started again by itself to read a PDF.
+    if (args.size() == 2 && args[0] == PdfReader::kChildOption)
+        return PdfReader::RunChild(args[1], std::cin, std::cout);
+#endif
+    // An interrupted import leaves no temporary files behind; one run for a
+    // program can also be ended by a request on its standard input.
+    StagedFiles::RemoveTemporariesOnSignal();
+    if (std::find(args.begin(), args.end(), "--report") != args.end())
+        StagedFiles::EndOnRequest(std::cin);
+    return ImportCommand(DataFolders::ProgramDir(DataFolders::ExecutableDir()),
+                         DataFolders::UserDir())
+        .Run(args, std::cout, std::cerr);
 }

@@ -1,7 +1,11 @@
 #include "Accessibility.h"
 
 #include <wx/control.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
+
+#include <algorithm>
+#include <vector>
 
 #if wxUSE_ACCESSIBILITY
 #include <wx/access.h>
@@ -18,6 +22,15 @@ namespace Accessibility {
 // The toolkit has no accessibility classes on GTK: ATK is reached through
 // the control's own widget.
 namespace {
+// The widget a screen reader meets: a list or a text area scrolls inside a
+// frame of its own, and only the inner part takes the keyboard.
+GtkWidget* FocusedPart(GtkWidget* widget) {
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        if (GtkWidget* inner = gtk_bin_get_child(GTK_BIN(widget)))
+            return inner;
+    return widget;
+}
+
 AtkObject* AccessibleOf(wxWindow* window) {
     auto* widget = static_cast<GtkWidget*>(window->GetHandle());
     return widget ? gtk_widget_get_accessible(widget) : nullptr;
@@ -29,8 +42,12 @@ wxString FromAtk(const gchar* text) {
 } // namespace
 
 void SetName(wxWindow* window, const wxString& name) {
-    if (AtkObject* accessible = AccessibleOf(window))
-        atk_object_set_name(accessible, name.utf8_str());
+    auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (!widget)
+        return;
+    atk_object_set_name(gtk_widget_get_accessible(widget), name.utf8_str());
+    if (GtkWidget* inner = FocusedPart(widget); inner != widget)
+        atk_object_set_name(gtk_widget_get_accessible(inner), name.utf8_str());
 }
 
 void SetDescription(wxWindow* window, const wxString& description) {
@@ -48,6 +65,54 @@ wxString GetDescription(wxWindow* window) {
     return accessible ? FromAtk(atk_object_get_description(accessible)) : wxString();
 }
 
+// GTK takes a label's "mnemonic widget" for the control it labels; the
+// toolkit sets it to the control that follows the text in the keyboard's
+// order. Screen readers read it when they first ask, so it is put right
+// before that can happen.
+namespace {
+struct Labelling {
+    wxWeakRef<wxWindow> label;
+    wxWeakRef<wxWindow> target;
+    bool labels_nothing;
+};
+std::vector<Labelling> labellings;
+
+void Apply(const Labelling& labelling) {
+    auto* widget = static_cast<GtkWidget*>(labelling.label->GetHandle());
+    if (widget && GTK_IS_FRAME(widget))
+        widget = gtk_frame_get_label_widget(GTK_FRAME(widget));
+    if (!widget || !GTK_IS_LABEL(widget))
+        return;
+    GtkWidget* labelled = labelling.labels_nothing
+                              ? nullptr
+                              : FocusedPart(static_cast<GtkWidget*>(labelling.target->GetHandle()));
+    if (gtk_label_get_mnemonic_widget(GTK_LABEL(widget)) != labelled)
+        gtk_label_set_mnemonic_widget(GTK_LABEL(widget), labelled);
+}
+} // namespace
+
+void SetLabelFor(wxWindow* label, wxWindow* target) {
+    labellings.push_back(Labelling{label, target, target == nullptr});
+    Apply(labellings.back());
+}
+
+void KeepLabels() {
+    // Windows closed since are forgotten.
+    labellings.erase(std::remove_if(labellings.begin(), labellings.end(),
+                                    [](const Labelling& labelling) {
+                                        return !labelling.label ||
+                                               (!labelling.labels_nothing && !labelling.target);
+                                    }),
+                     labellings.end());
+    for (const Labelling& labelling : labellings)
+        Apply(labelling);
+}
+
+// A named panel is a group to a screen reader.
+void MakeGroup(wxWindow* window, const wxString& name) {
+    SetName(window, name);
+}
+
 // ATK has no call to announce a text, and live regions count only in web
 // content; what Orca does speak at once is a notification whose text changes
 // and that then reports itself as showing.
@@ -61,12 +126,16 @@ bool IsNotification(wxWindow* text) {
     return accessible && atk_object_get_role(accessible) == ATK_ROLE_NOTIFICATION;
 }
 
-void Announce(wxControl* text, const wxString& message) {
-    text->SetLabelText(message);
+void Speak(wxWindow* text, const wxString& message) {
     if (AtkObject* accessible = AccessibleOf(text)) {
         atk_object_set_name(accessible, message.utf8_str());
         atk_object_notify_state_change(accessible, ATK_STATE_SHOWING, TRUE);
     }
+}
+
+void Announce(wxControl* text, const wxString& message) {
+    text->SetLabelText(message);
+    Speak(text, message);
 }
 
 #elif wxUSE_ACCESSIBILITY
@@ -83,16 +152,16 @@ public:
     wxAccStatus GetDescription(int child, wxString* text) override {
         return Give(child, description, text);
     }
-    wxAccStatus GetRole(int child, wxAccRole* role) override {
-        if (child != wxACC_SELF || !notification)
+    wxAccStatus GetRole(int child, wxAccRole* a_role) override {
+        if (child != wxACC_SELF || role == wxROLE_NONE)
             return wxACC_NOT_IMPLEMENTED;
-        *role = wxROLE_SYSTEM_ALERT;
+        *a_role = role;
         return wxACC_OK;
     }
 
     wxString name;
     wxString description;
-    bool notification = false;
+    wxAccRole role = wxROLE_NONE; // none: the control's own
 
 private:
     static wxAccStatus Give(int child, const wxString& value, wxString* text) {
@@ -129,19 +198,39 @@ wxString GetDescription(wxWindow* window) {
     return AccessibleOf(window)->description;
 }
 
+// Windows keeps no relation between a label and its control: a list or text
+// box without a name of its own is named after the text before it. So the
+// label's text becomes the name of the control it labels, and a text that
+// labels nothing needs nothing: every list and text box is named.
+void SetLabelFor(wxWindow* label, wxWindow* target) {
+    if (target && AccessibleOf(target)->name.empty())
+        AccessibleOf(target)->name = wxControl::RemoveMnemonics(label->GetLabel());
+}
+
+void KeepLabels() {}
+
+void MakeGroup(wxWindow* window, const wxString& name) {
+    AccessibleOf(window)->name = name;
+    AccessibleOf(window)->role = wxROLE_SYSTEM_GROUPING;
+}
+
 void MakeNotification(wxWindow* text) {
-    AccessibleOf(text)->notification = true;
+    AccessibleOf(text)->role = wxROLE_SYSTEM_ALERT;
 }
 
 bool IsNotification(wxWindow* text) {
-    return AccessibleOf(text)->notification;
+    return AccessibleOf(text)->role == wxROLE_SYSTEM_ALERT;
 }
 
 // A screen reader speaks an alert whose name changes.
-void Announce(wxControl* text, const wxString& message) {
-    text->SetLabelText(message);
+void Speak(wxWindow* text, const wxString& message) {
     AccessibleOf(text)->name = message;
     wxAccessible::NotifyEvent(wxACC_EVENT_OBJECT_NAMECHANGE, text, wxOBJID_CLIENT, wxACC_SELF);
+}
+
+void Announce(wxControl* text, const wxString& message) {
+    text->SetLabelText(message);
+    Speak(text, message);
 }
 
 #else
@@ -159,10 +248,16 @@ wxString GetName(wxWindow* window) {
 wxString GetDescription(wxWindow* window) {
     return window->GetToolTipText();
 }
+void SetLabelFor(wxWindow*, wxWindow*) {}
+void KeepLabels() {}
+void MakeGroup(wxWindow* window, const wxString& name) {
+    window->SetName(name);
+}
 void MakeNotification(wxWindow*) {}
 bool IsNotification(wxWindow*) {
     return false;
 }
+void Speak(wxWindow*, const wxString&) {}
 void Announce(wxControl* text, const wxString& message) {
     text->SetLabelText(message);
 }

@@ -17,11 +17,26 @@ void SetDescription(wxWindow* window, const wxString& description);
 wxString GetName(wxWindow* window);
 wxString GetDescription(wxWindow* window);
 
+// Makes `label` what a screen reader gives as the label of `target`, or of
+// nothing when target is null. The toolkit takes a text for the label of the
+// next control in the keyboard's order, which is wrong wherever the text is a
+// score, a verdict or a hint; every window says which of its texts label what.
+// The toolkit guesses again whenever it orders a window's controls, at idle
+// time: KeepLabels, called after each idle time, puts back what was said here.
+void SetLabelFor(wxWindow* label, wxWindow* target);
+void KeepLabels();
+
+// A group of controls whose name a screen reader says when the keyboard
+// enters it, before the control that has the keyboard.
+void MakeGroup(wxWindow* window, const wxString& name);
+
 // A text that a screen reader speaks when it changes, wherever the focus is:
 // made once after the control is created, then each new text goes through
-// Announce.
+// Announce, which shows and says it, or Speak, which says a message and
+// leaves the text shown as it is.
 void MakeNotification(wxWindow* text);
 bool IsNotification(wxWindow* text);
 void Announce(wxControl* text, const wxString& message);
+void Speak(wxWindow* text, const wxString& message);
 
 } // namespace Accessibility

@@ -42,8 +42,24 @@ std::string Catalogue::Entry::Label(const PoolEdition::Date& today) const {
 Catalogue Catalogue::Read(const std::string& program_folder, const std::string& user_folder) {
     Catalogue catalogue;
     catalogue.ReadFolder(program_folder, false, true);
-    if (!user_folder.empty())
-        catalogue.ReadFolder(user_folder, true, false);
+    if (user_folder.empty())
+        return catalogue;
+    const std::size_t program_entries = catalogue.entries.size();
+    catalogue.ReadFolder(user_folder, true, false);
+    // A pool of the same name in both folders is listed once: the user's own
+    // copy, unless its file is missing.
+    std::vector<Entry> kept;
+    for (std::size_t i = 0; i < catalogue.entries.size(); ++i) {
+        const Entry& entry = catalogue.entries[i];
+        bool shadowed = false;
+        for (std::size_t k = program_entries; k < catalogue.entries.size() && i < program_entries;
+             ++k)
+            shadowed = shadowed || (catalogue.entries[k].name == entry.name &&
+                                    !catalogue.entries[k].file_missing && !entry.name.empty());
+        if (!shadowed)
+            kept.push_back(entry);
+    }
+    catalogue.entries = std::move(kept);
     return catalogue;
 }
 
@@ -87,7 +103,14 @@ void Catalogue::ReadFolder(const std::string& folder, bool user, bool required) 
     }
 }
 
-int Catalogue::Preselected(const PoolEdition::Date& today) const {
+int Catalogue::Preselected(const PoolEdition::Date& today, const std::string& last_pool) const {
+    for (std::size_t i = 0; i < entries.size() && !last_pool.empty(); ++i) {
+        const Entry& entry = entries[i];
+        if (entry.name.empty() || entry.file_missing || entry.PoolPath() != last_pool)
+            continue;
+        if (!entry.edition || entry.edition->StateOn(today) != PoolEdition::State::Expired)
+            return static_cast<int>(i);
+    }
     for (std::size_t i = entries.size(); i-- > 0;)
         if (entries[i].edition && entries[i].edition->StateOn(today) == PoolEdition::State::InForce)
             return static_cast<int>(i);

@@ -34,16 +34,18 @@ public:
 
     // Reads both folders (each ending in "/"; an empty user folder is none).
     // The program's catalogue must be there; a user folder that is missing or
-    // cannot be read is simply empty.
+    // cannot be read is simply empty. A pool that both folders list is
+    // offered once, from the user's folder, where its file is.
     static Catalogue Read(const std::string& program_folder, const std::string& user_folder);
 
     // Appends the entries of one data folder. required: a missing catalogue
     // is a problem, not an empty folder.
     void ReadFolder(const std::string& folder, bool user, bool required);
 
-    // The entry to offer first: the last one in force today, or the last one
-    // when none is; -1 when there is none.
-    int Preselected(const PoolEdition::Date& today) const;
+    // The entry to offer first: the pool chosen last time (its PoolPath())
+    // while it is listed, there and not expired; otherwise the last one in
+    // force today, or the last one when none is; -1 when there is none.
+    int Preselected(const PoolEdition::Date& today, const std::string& last_pool = "") const;
     // True when nothing but the sample pool is there: the user has yet to
     // import an official pool.
     bool OnlySample() const;

@@ -1,8 +1,17 @@
 #include "DataFolders.h"
 
+#include "PlatformFiles.h"
+#include "utils.h"
+
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
 #include <cstdlib>
+#include <sys/stat.h>
 #ifdef _WIN32
 #include "WindowsFolders.h"
+
+#include <io.h> // W_OK, X_OK
 #else
 #include <pwd.h>
 #include <unistd.h>
@@ -10,8 +19,33 @@
 
 namespace DataFolders {
 
+std::string ExecutableDir() {
+    const std::string folder =
+        WStr2FileName(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+    return folder.empty() ? std::string(".") : folder;
+}
+
 std::string ProgramDir(const std::string& exec_dir) {
     return exec_dir + "/../share/zorvane";
+}
+
+std::string Importer(const std::string& exec_dir) {
+#ifdef _WIN32
+    return exec_dir + "/zorvane-import.exe";
+#else
+    return exec_dir + "/zorvane-import";
+#endif
+}
+
+bool MayWriteIn(const std::string& dir) {
+    if (PlatformFiles::Access(dir, W_OK | X_OK) != 0)
+        return false;
+    PlatformFiles::Status info;
+    for (const char* sub : {"/exams", "/images"})
+        if (PlatformFiles::GetStatus(dir + sub, info) == 0 &&
+            PlatformFiles::Access(dir + sub, W_OK | X_OK) != 0)
+            return false;
+    return true;
 }
 
 std::string UserDir() {

@@ -8,8 +8,19 @@
 // into which anyone may import a pool.
 namespace DataFolders {
 
+// The folder of the running executable.
+std::string ExecutableDir();
+
 // The program's own folder: share/zorvane beside the executable's folder.
 std::string ProgramDir(const std::string& exec_dir);
+
+// The importer, zorvane-import, in the executable's folder: the program runs
+// it to import a pool, and it runs itself again to read a PDF.
+std::string Importer(const std::string& exec_dir);
+
+// Whether this user may add and replace files in the data folder, which is
+// made when missing.
+bool MayWriteIn(const std::string& dir);
 
 // $XDG_DATA_HOME/zorvane, by default ~/.local/share/zorvane; empty when no
 // home folder is known.

@@ -126,3 +126,27 @@ std::unique_ptr<std::vector<std::string>> Exam::GetSubelementList() const {
         names->push_back(sub.name);
     return names;
 }
+
+std::vector<Exam::SubelementScore> Exam::ScoreBySubelement(const TestList& test) const {
+    std::unordered_map<std::string_view, std::size_t> subelement_of;
+    for (std::size_t s = 0; s < subelement.size(); ++s)
+        for (const Topic& top : subelement[s].topic)
+            for (const Question& q : top.question)
+                subelement_of.emplace(q.name, s);
+    std::vector<SubelementScore> scores(subelement.size());
+    for (const UserQuestion& uq : test) {
+        const auto found = subelement_of.find(uq.question.name);
+        if (found == subelement_of.end())
+            continue;
+        ++scores[found->second].questions;
+        scores[found->second].right += uq.correct ? 1 : 0;
+    }
+    std::vector<SubelementScore> asked;
+    for (std::size_t s = 0; s < subelement.size(); ++s) {
+        if (scores[s].questions == 0)
+            continue;
+        scores[s].title = subelement[s].Title(letter);
+        asked.push_back(scores[s]);
+    }
+    return asked;
+}

@@ -28,6 +28,14 @@ public:
                                                    bool shuffle) const;
     std::unique_ptr<std::vector<std::string>> GetSubelementList() const;
 
+    // How a test went in each subelement it asked from, in pool order.
+    struct SubelementScore {
+        std::string title; // "T5 ELECTRICAL PRINCIPLES"
+        int right = 0;
+        int questions = 0;
+    };
+    std::vector<SubelementScore> ScoreBySubelement(const TestList& test) const;
+
     int question_num = 0;
     std::string name;   // empty when no pool was loaded
     std::string letter; // first character of name

@@ -1,6 +1,7 @@
 #include "ExamTxt.h"
 
 #include "GuardedFile.h"
+#include "PoolFormat.h"
 
 #include <istream>
 #include <streambuf>
@@ -45,9 +46,6 @@ void AppendTrimmed(std::string& out, const std::string& str, std::size_t from = 
         out.append(str, start, std::string::npos);
 }
 
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -77,16 +75,11 @@ bool ReadChoice(std::istream& infile, std::string& text, std::string& line, IsEn
     return false;
 }
 
-// The text of a choice line after its two-character prefix.
+// The text of a choice line after its two-character prefix ("A.", "D-").
 std::string ChoiceText(const std::string& line) {
     std::string text;
     AppendTrimmed(text, line, 2);
     return text;
-}
-
-bool IsEndOfQuestion(const std::string& line) {
-    const std::size_t start = line.find_first_not_of(' ');
-    return start != std::string::npos && line.compare(start, 2, "~~") == 0;
 }
 
 } // namespace
@@ -132,20 +125,20 @@ bool ExamTxt::GetNextSubelement(std::istream& infile, std::string& str) {
     // The heading runs on until it holds its closing "]". Only the new line is
     // searched, so that a heading that never closes costs one pass, not one
     // pass per line.
-    bool closed = str.find(']') != std::string::npos;
+    bool closed = str.find(PoolFormat::kHeadingEnd) != std::string::npos;
     std::string line;
     while (!closed && ReadLine(infile, line)) {
         if (IsBlank(line))
             continue;
         str += ' ';
         AppendTrimmed(str, line);
-        closed = line.find(']') != std::string::npos;
+        closed = line.find(PoolFormat::kHeadingEnd) != std::string::npos;
     }
     return true;
 }
 
 bool ExamTxt::IsSubelement(const std::string& str) const {
-    return StartsWith(str, "SUBELEMENT");
+    return StartsWith(str, PoolFormat::kSubelement);
 }
 
 void ExamTxt::GetSubelementInfo(Subelement& a_subelement, const std::string& a_str) const {
@@ -159,7 +152,7 @@ void ExamTxt::GetSubelementInfo(Subelement& a_subelement, const std::string& a_s
     std::size_t start = digit + 1;
     while (start < a_str.size() && (a_str[start] == ' ' || a_str[start] == '-'))
         ++start;
-    const std::size_t end = a_str.find_first_of("[-", start);
+    const std::size_t end = a_str.find_first_of(PoolFormat::kNameEnds, start);
     if (end == std::string::npos) {
         a_subelement.name = a_str.substr(start);
     } else {
@@ -184,8 +177,7 @@ bool ExamTxt::GetNextQuestion(std::istream& infile, std::string& str) {
 }
 
 bool ExamTxt::IsQuestion(const std::string& str) const {
-    return str.size() >= 5 && IsLetter(str[0]) && IsDigit(str[1]) && IsLetter(str[2]) &&
-           IsDigit(str[3]) && IsDigit(str[4]);
+    return PoolFormat::IsQuestionLine(str);
 }
 
 bool ExamTxt::IsNewTopic(const Topic* a_topic, const std::string& str) const {
@@ -217,7 +209,7 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
     for (;;) {
         if (!ReadLine(infile, line))
             return;
-        if (StartsWith(line, "A. "))
+        if (StartsWith(line, PoolFormat::kChoice[0]))
             break;
         if (IsBlank(line))
             continue;
@@ -230,19 +222,15 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
         }
     }
 
-    const std::size_t ref = question.value.find("Figure " + exam->letter);
-    if (ref != std::string::npos) {
-        const bool long_name = ref + 9 < question.value.size() && question.value[ref + 9] == '-';
-        question.figure = question.value.substr(ref + 7, long_name ? 4 : 2);
-    }
+    question.figure = PoolFormat::FigureReference(question.value, exam->letter);
 
     question.choice.reserve(4);
-    static const char* const next_prefix[] = {"B. ", "C. ", "D. "};
     for (int c = 0; c < 3; ++c) {
         std::string text = ChoiceText(line);
-        const char* prefix = next_prefix[c];
-        const bool complete = ReadChoice(infile, text, line, [prefix](const std::string& l) {
-            return StartsWith(l, prefix) || (prefix[0] == 'D' && StartsWith(l, "D- "));
+        const bool last = c == 2;
+        const char* prefix = PoolFormat::kChoice[c + 1];
+        const bool complete = ReadChoice(infile, text, line, [prefix, last](const std::string& l) {
+            return StartsWith(l, prefix) || (last && StartsWith(l, PoolFormat::kFixedLastChoice));
         });
         if (!complete)
             return;
@@ -251,9 +239,10 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
         question.choice.push_back(std::move(text));
     }
 
-    const bool d_static = StartsWith(line, "D- ");
+    const bool d_static = StartsWith(line, PoolFormat::kFixedLastChoice);
     std::string text = ChoiceText(line);
-    ReadChoice(infile, text, line, IsEndOfQuestion); // the end of the file also ends it
+    // The end of the file also ends it.
+    ReadChoice(infile, text, line, PoolFormat::IsEndOfQuestion);
     if (correct_letter == 'D')
         question.answer = text;
     question.choice.push_back(std::move(text));

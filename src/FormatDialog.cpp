@@ -3,6 +3,8 @@
 #include "Accessibility.h"
 #include "DialogButtons.h"
 #include "Exam.h"
+#include "ProgressWindow.h"
+#include "StudyHistory.h"
 #include "utils.h"
 
 #include <wx/button.h>
@@ -53,15 +55,20 @@ template <typename Item> void AddRow(wxSizer* box_sizer, Item* item, int indent)
 
 } // namespace
 
-FormatDialog::FormatDialog(Exam* a_exam)
+FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdition::Date& a_today)
     : wxDialog(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
-      exam(a_exam) {
+      exam(a_exam), history(a_history), today(a_today) {
     // Set before any control exists, so that every control inherits it.
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                    wxEmptyString));
 
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
+    // The student's progress with the pool comes first; Progress… below
+    // tells the details.
+    progress_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    top_sizer->Add(progress_st, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+
     auto* format_sizer = new wxStaticBoxSizer(wxVERTICAL, this, L"Which format?");
     // The box groups its choices for a screen reader too.
     wxWindow* box = format_sizer->GetStaticBox();
@@ -94,6 +101,7 @@ FormatDialog::FormatDialog(Exam* a_exam)
     topic_lb = new wxListBox(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, names,
                              wxLB_SINGLE | wxLB_ALWAYS_SB | wxLB_HSCROLL);
     topic_lb->SetMinSize(TopicListSize(topic_lb));
+    Accessibility::SetName(topic_lb, L"Topics");
     Connect(topic_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
             wxCommandEventHandler(FormatDialog::OnTopicSelected));
     format_sizer->AddSpacer(kRelated);
@@ -129,6 +137,17 @@ FormatDialog::FormatDialog(Exam* a_exam)
     file_row_sizer->Add(file_sizer, 0, wxEXPAND, 0);
     format_sizer->AddSpacer(kRelated);
     AddRow(format_sizer, file_row_sizer, indent);
+
+    // What is due stands beside its choice: the dialog must fit a small screen.
+    auto* review_sizer = new wxBoxSizer(wxHORIZONTAL);
+    review_rb = new wxRadioButton(box, wxID_ANY, L"Review what is due");
+    Connect(review_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
+            wxCommandEventHandler(FormatDialog::OnReviewRadioButtonClicked));
+    review_sizer->Add(review_rb, 0, wxALIGN_CENTER_VERTICAL, 0);
+    review_st = new wxStaticText(box, wxID_ANY, wxEmptyString);
+    review_sizer->Add(review_st, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kGroup);
+    format_sizer->AddSpacer(kGroup);
+    format_sizer->Add(review_sizer, 0, wxLEFT | wxRIGHT, kGroup);
     format_sizer->AddSpacer(kGroup);
     top_sizer->Add(format_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
@@ -138,26 +157,70 @@ FormatDialog::FormatDialog(Exam* a_exam)
     shuffle_sizer->Add(shuffle_cb, 0, 0, 0);
     top_sizer->Add(shuffle_sizer, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
 
+    // As in the pool dialog: its own button at the left, OK and Cancel at the right.
+    auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
+    progress_bu = new wxButton(this, wxID_ANY, L"&Progress\u2026");
+    progress_bu->SetToolTip(L"Your progress with this pool, subelement by subelement");
+    Connect(progress_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(FormatDialog::OnProgressButtonClicked));
+    button_sizer->Add(progress_bu, 0, 0, 0);
+    button_sizer->AddStretchSpacer(1);
+    button_sizer->AddSpacer(kGroup);
     auto* cancel_bu = new wxButton(this, wxID_CANCEL, L"&Cancel");
     Connect(wxID_CANCEL, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(FormatDialog::OnCancel));
     auto* ok_bu = new wxButton(this, wxID_OK, L"&OK");
     Connect(wxID_OK, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(FormatDialog::OnOK));
     ok_bu->SetDefault();
-    wxSizer* button_sizer = ArrangeDialogButtons(ok_bu, cancel_bu, kRelated);
+    button_sizer->Add(ArrangeDialogButtons(ok_bu, cancel_bu, kRelated), 0, 0, 0);
 
     top_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
-    top_sizer->Add(button_sizer, 0, wxALIGN_CENTER | wxALL, kMargin);
+    top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
 
     SetTopic(false);
     SetWorkList(false);
     SetShuffle(false);
 
+    // The progress line is one line where the screen has room.
+    progress_width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X) - 4 * kMargin;
     SetSizer(top_sizer);
-    top_sizer->SetSizeHints(this);
+    ShowProgress();
     Centre(wxBOTH);
+
+    // The box's title names its group; it is no label of the check box after
+    // it. The progress and due lines are read as they are, and label nothing.
+    Accessibility::SetLabelFor(box, nullptr);
+    Accessibility::SetLabelFor(progress_st, nullptr);
+    Accessibility::SetLabelFor(review_st, nullptr);
+}
+
+void FormatDialog::ShowProgress() {
+    progress.reset();
+    if (history && history->Usable())
+        progress = std::make_unique<StudyProgress>(
+            *exam, history->Records(StudyHistory::PoolOf(*exam)), today.DayNumber());
+    progress_st->SetLabelText(progress ? Str2WStr(progress->Summary())
+                                       : wxString(L"No study history is kept during this run."));
+    progress_st->Wrap(progress_width);
+    progress_bu->Enable(progress != nullptr);
+
+    // A review needs answers to go by.
+    const bool can_review = progress && progress->total.seen > 0;
+    review_rb->Enable(can_review);
+    review_st->Enable(can_review);
+    review_st->SetLabelText(can_review
+                                ? Str2WStr(progress->DueLine())
+                                : wxString(L"Offered once answers to this pool are recorded"));
+    Accessibility::SetDescription(review_rb, review_st->GetLabelText());
+    if (!can_review && format == REVIEW) {
+        sample_rb->SetValue(true);
+        wxCommandEvent event;
+        OnSampleRadioButtonClicked(event);
+    }
+    GetSizer()->SetSizeHints(this);
+    Layout();
 }
 
 FormatDialog::~FormatDialog() = default;
@@ -202,6 +265,23 @@ void FormatDialog::OnWorkListRadioButtonClicked(wxCommandEvent&) {
     SetShuffle(true);
 }
 
+void FormatDialog::OnReviewRadioButtonClicked(wxCommandEvent&) {
+    if (!review_rb->GetValue())
+        return;
+    format = REVIEW;
+    SetTopic(false);
+    SetWorkList(false);
+    SetShuffle(true);
+}
+
+void FormatDialog::OnProgressButtonClicked(wxCommandEvent&) {
+    if (!history)
+        return;
+    ProgressWindow window(this, *exam, *history, today);
+    window.ShowModal();
+    ShowProgress(); // the progress may have been forgotten meanwhile
+}
+
 void FormatDialog::OnTopicSelected(wxCommandEvent&) {
     const int selection = topic_lb->GetSelection();
     if (selection != wxNOT_FOUND)
@@ -230,6 +310,18 @@ void FormatDialog::OnOK(wxCommandEvent&) {
         Tell(L"No Needs-Work File Chosen",
              L"Choose a needs-work file with the \"...\" button under \"Use Needs-Work List\".");
         work_list_fn_bn->SetFocus();
+        return;
+    }
+    if (format == REVIEW && progress && progress->total.due == 0 &&
+        progress->total.NeverSeen() == 0) {
+        const wxString next =
+            progress->next_due
+                ? L"The next questions are due on " +
+                      Str2WStr(PoolEdition::Date::FromDayNumber(*progress->next_due).Iso()) +
+                      L". Choose another format meanwhile."
+                : wxString(L"Choose another format.");
+        Tell(L"Nothing Is Due for Review", next);
+        sample_rb->SetFocus();
         return;
     }
     EndModal(wxID_OK);

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "Accessibility.h"
 #include "DataFolders.h"
 #include "ExamTxt.h"
 #include "GuardedFile.h"
@@ -8,6 +9,7 @@
 #include "PoolDialog.h"
 #include "QuestionFrame.h"
 #include "ResultsFrame.h"
+#include "ReviewSchedule.h"
 #include "utils.h"
 
 #include <wx/apptrait.h>
@@ -76,6 +78,7 @@ bool Main::OnInit() {
     const wxString executable = GetTraits()->GetStandardPaths().GetExecutablePath();
     SetPaths(DirName(WStr2FileName(executable)));
     try {
+        OpenHistory(DataFolders::UserDir());
         if (!LoadPool())
             return false;
         return StartTest();
@@ -101,9 +104,17 @@ void Main::OnUnhandledException() {
         ShowFailure(false);
 }
 
+bool Main::ProcessIdle() {
+    const bool more = wxApp::ProcessIdle();
+    // The toolkit has just guessed which text labels which control.
+    Accessibility::KeepLabels();
+    return more;
+}
+
 int Main::OnExit() {
     icon.reset();
     questions.reset();
+    history.reset();
     return wxApp::OnExit();
 }
 
@@ -119,6 +130,16 @@ void Main::SetPaths(const std::string& exec_dir) {
         user_path += separator;
 }
 
+void Main::OpenHistory(const std::string& folder) {
+    history.reset(); // one program's history open at a time
+    history = std::make_unique<StudyHistory>(
+        folder.empty() ? std::string() : folder + "/history.sqlite", [](const std::string& text) {
+            wxMessageDialog message(nullptr, Str2WStr(text), L"Study History",
+                                    wxOK | wxICON_WARNING);
+            message.ShowModal();
+        });
+}
+
 bool Main::LoadPool() {
     const std::unique_ptr<Catalogue> catalogue = ReadExamsFile();
     if (!catalogue->problems.empty()) {
@@ -129,7 +150,10 @@ bool Main::LoadPool() {
                                 wxOK | wxICON_ERROR);
         message.ShowModal();
     }
-    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path);
+    // The importer beside the executable (exec_path ends in the separator).
+    PoolDialog dialog(*catalogue, PoolEdition::Today(), program_path, user_path,
+                      DataFolders::Importer(exec_path.substr(0, exec_path.size() - 1)),
+                      history ? history->LastPool() : std::string());
     if (icon)
         dialog.SetIcons(*icon);
     if (dialog.ShowModal() == wxID_CANCEL)
@@ -146,7 +170,11 @@ bool Main::LoadPool() {
         data_path = entries[selection].folder;
     }
     ReadTstFile(entry);
-    return !exam.name.empty();
+    if (exam.name.empty())
+        return false;
+    if (history)
+        history->SetLastPool(data_path + "exams" + separator + entry + ".txt");
+    return true;
 }
 
 std::unique_ptr<Catalogue> Main::ReadExamsFile() {
@@ -207,14 +235,24 @@ std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::str
     return exam.GetQuestionsFromList(names, shuffle);
 }
 
+void Main::ResetTest() {
+    UserQuestion::ResetTest();
+    question_dialog = nullptr;
+    current = 0;
+    first_time = true;
+    question_size = wxSize();
+}
+
 bool Main::StartTest() {
-    auto* dialog = new FormatDialog(&exam);
+    const PoolEdition::Date today = PoolEdition::Today();
+    auto* dialog = new FormatDialog(&exam, history.get(), today);
     if (icon)
         dialog->SetIcons(*icon);
     if (dialog->ShowModal() == wxID_CANCEL) {
         dialog->Destroy();
         return false;
     }
+    ResetTest();
     format = dialog->GetFormat();
     const bool shuffle = dialog->Shuffle();
     const std::string work_list = dialog->GetWorkListFilename();
@@ -237,9 +275,16 @@ bool Main::StartTest() {
                                     FileName2WStr(work_list) + L": " + Str2WStr(error.what()),
                                     L"Error Reading Needs-Work File", wxOK | wxICON_ERROR);
             message.ShowModal();
-            return false; // nothing is left on screen: the program ends here
+            return false; // the program ends, or the results of the test before come back
         }
         break;
+    case FormatDialog::REVIEW: {
+        const QuestionRecords records =
+            history ? history->Records(StudyHistory::PoolOf(exam)) : QuestionRecords();
+        questions = exam.GetQuestionsFromList(
+            ReviewSchedule::Questions(exam, records, today.DayNumber()), shuffle);
+        break;
+    }
     }
     dialog->Destroy();
 
@@ -261,10 +306,14 @@ bool Main::StartTest() {
                             wxOK | wxICON_ERROR);
     message.SetExtendedMessage(why);
     message.ShowModal();
-    return false; // nothing is left on screen: the program ends here
+    return false; // the program ends, or the results of the test before come back
 }
 
 void Main::ViewQuestion(const bool& next) {
+    if (current >= questions->size())
+        return; // the test is over: its one results window is open
+    if (first_time)
+        question_size = QuestionFrame::TestSize(this, *questions);
     const UserQuestion* judged_on_leaving = nullptr;
     if (question_dialog) {
         if (auto* old = dynamic_cast<QuestionFrame*>(question_dialog.get())) {
@@ -278,7 +327,10 @@ void Main::ViewQuestion(const bool& next) {
     if (next) {
         ++current;
         if (current >= questions->size()) {
-            auto* results = new ResultsFrame(*questions, format);
+            // Unanswered questions count as wrong in a sample exam: they need work too.
+            if (format == FormatDialog::SAMPLE)
+                UserQuestion::AddUnansweredToWorkList(*questions);
+            auto* results = new ResultsFrame(*questions, format, this);
             if (icon)
                 results->SetIcons(*icon);
             results->Show(true);
@@ -301,4 +353,30 @@ void Main::ViewQuestion(const bool& next) {
     if (judged_on_leaving)
         frame->ReportEarlier(*judged_on_leaving);
     frame->Show(true);
+}
+
+void Main::RecordAnswer(const UserQuestion& uq) {
+    if (history)
+        history->Record(StudyHistory::PoolOf(exam), uq.question.name, uq.correct,
+                        static_cast<std::int64_t>(std::time(nullptr)),
+                        PoolEdition::Today().DayNumber());
+}
+
+bool Main::ConfirmStopTest(wxWindow* question_window) {
+    wxMessageDialog ask(question_window, L"Stop this test?", L"Stop Test",
+                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    ask.SetExtendedMessage(history && history->Usable()
+                               ? L"The answers checked so far are kept in your study history."
+                               : L"The answers checked so far are not kept: the study history "
+                                 L"cannot be used during this run.");
+    ask.SetYesNoLabels(L"&Stop Test", L"&Go On");
+    return ask.ShowModal() == wxID_YES;
+}
+
+void Main::NewTest(wxFrame* results) {
+    results->Hide();
+    if (StartTest())
+        results->Destroy();
+    else
+        results->Show();
 }

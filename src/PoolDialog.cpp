@@ -1,26 +1,19 @@
 #include "PoolDialog.h"
 
 #include "Accessibility.h"
+#include "DataFolders.h"
 #include "DialogButtons.h"
-#include "ImportCommand.h"
+#include "ImportProgress.h"
 #include "utils.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
-#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/utils.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <sstream>
-#include <thread>
 
 const wchar_t* const PoolDialog::kMessage = L"Select which license class question pool to use:";
 
@@ -35,48 +28,45 @@ const wchar_t* const kPublisher =
     L"The official question pools are published by the question pool committee of the NCVEC "
     L"at ncvec.org, as .docx and .pdf files. Import\u2026 takes them just as they are published.";
 
-// An import as the worker thread leaves it for the dialog.
-struct ImportJob {
-    std::atomic<bool> done{false};
-    int status = 1;
-    std::string error;
-    std::string name;
-    std::string folder;
-};
-
 std::string WithoutSlash(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
 }
 
-// The importer's one-line reason, without its program name.
-std::string Reason(const std::string& err) {
-    std::istringstream lines(err);
-    std::string line, reason;
-    const std::string prefix = "zorvane-import: ";
-    while (std::getline(lines, line)) {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            line.erase(0, prefix.size());
-        if (line.compare(0, 8, "warning:") != 0 && reason.empty())
-            reason = line;
-    }
-    return reason.empty() ? std::string("the importer gave no reason") : reason;
+// "1 figure", "3 figures"
+std::string Count(int count, const std::string& thing) {
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// What an import did, in a sentence or two.
+std::string Outcome(const ImportReport& report, const PoolEdition::Date& today) {
+    std::string said = "Imported \xE2\x80\x9C" + report.pool +
+                       "\xE2\x80\x9D: " + Count(report.questions, "question") + ", " +
+                       Count(report.figures, "figure");
+    if (const std::optional<PoolEdition::Date> date = PoolEdition::ParseDate(report.effective))
+        said += ", " + PoolEdition(*date).Describe(today);
+    said += ".";
+    if (!report.replaces.empty())
+        said +=
+            " It replaces the earlier import of \xE2\x80\x9C" + report.replaces + "\xE2\x80\x9D.";
+    if (report.warnings.size() == 1)
+        said += " One question or figure was left out: " + report.warnings[0] + ".";
+    else if (!report.warnings.empty())
+        said += " " + std::to_string(report.warnings.size()) +
+                " questions or figures were left out; zorvane-import --check lists them.";
+    return said;
 }
 
 } // namespace
 
 PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_today,
-                       const std::string& a_program_folder, const std::string& a_user_folder)
+                       const std::string& a_program_folder, const std::string& a_user_folder,
+                       const std::string& a_importer, const std::string& a_last_pool)
     : wxDialog(nullptr, wxID_ANY, kMessage, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       catalogue(a_catalogue), today(a_today), program_folder(a_program_folder),
-      user_folder(a_user_folder) {
+      user_folder(a_user_folder), importer(a_importer), last_pool(a_last_pool) {
     // Set before any control exists, so that every control inherits it.
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                    wxEmptyString));
@@ -96,6 +86,10 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     Connect(pools_lb->GetId(), wxEVT_COMMAND_LISTBOX_DOUBLECLICKED,
             wxCommandEventHandler(PoolDialog::OnPoolDoubleClicked));
     choice_sizer->Add(pools_lb, 1, wxEXPAND, 0);
+    // Shown once a pool is imported.
+    imported_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    Accessibility::MakeNotification(imported_st);
+    choice_sizer->Add(imported_st, 0, wxTOP, kRelated);
     top_sizer->Add(choice_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -112,9 +106,13 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
 
     SetSizer(top_sizer);
-    ShowCatalogue(catalogue.Preselected(today));
+    ShowCatalogue(catalogue.Preselected(today, last_pool));
     Centre(wxBOTH);
     pools_lb->SetFocus();
+    // The question labels the list; the hint on where to get pools does not.
+    Accessibility::SetLabelFor(message_st, pools_lb);
+    Accessibility::SetLabelFor(publisher_st, nullptr);
+    Accessibility::SetLabelFor(imported_st, nullptr);
 }
 
 void PoolDialog::ShowCatalogue(int selection) {
@@ -137,6 +135,9 @@ void PoolDialog::ShowCatalogue(int selection) {
     publisher_st->Show(catalogue.OnlySample());
     publisher_st->SetLabel(kPublisher); // undoes an earlier wrap
     publisher_st->Wrap(width);
+    imported_st->Show(!imported.empty());
+    imported_st->SetLabelText(Str2WStr(imported));
+    imported_st->Wrap(width);
     GetSizer()->SetSizeHints(this);
     Layout();
 }
@@ -169,73 +170,47 @@ void PoolDialog::OnImport(wxCommandEvent&) {
 }
 
 bool PoolDialog::ImportFile(const std::string& path) {
-    // The import runs beside the event loop, so that a long one can show
-    // that it is under way; it shares nothing with the dialog but the job.
-    // The toolkit's list of image formats is shared: fill it here, before the
-    // importer runs beside the dialog, with the formats a publication's
-    // figures come in (the importer would add them all otherwise, and not
-    // from this thread).
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
-        wxImage::AddHandler(new wxGIFHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP))
-        wxImage::AddHandler(new wxBMPHandler);
-#if wxUSE_LIBTIFF // the Windows build has no TIFF library
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_TIFF))
-        wxImage::AddHandler(new wxTIFFHandler);
-#endif
-    auto job = std::make_shared<ImportJob>();
+    // The same folder the importer would choose by itself; named here, so that
+    // the pool lands where this dialog lists pools.
+    std::vector<std::string> args;
     const std::string program = WithoutSlash(program_folder);
-    const std::string user = user_folder.empty() ? std::string() : WithoutSlash(user_folder);
-    std::thread worker([job, program, user, path] {
-        try {
-            ImportCommand command(program, user);
-            std::ostringstream out, err;
-            job->status = command.Run({"--", path}, out, err);
-            job->error = err.str();
-            job->name = command.ImportedName();
-            job->folder = command.ImportedDataDir();
-        } catch (const std::exception& error) {
-            job->status = 1;
-            job->error = error.what();
-        }
-        job->done = true;
-    });
+    if (user_folder.empty() || DataFolders::MayWriteIn(program))
+        args = {"--data-dir", program};
+    else
+        args = {"--user"};
+    args.push_back("--");
+    args.push_back(path);
+    ImportProgress progress(this, importer, args, path);
+    progress.Run();
+    const ImportReport& report = progress.Report();
 
-    const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<wxProgressDialog> progress; // deleted at the end, as the toolkit expects
-    while (!job->done) {
-        if (!progress && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300))
-            progress = std::make_unique<wxProgressDialog>(
-                L"Importing", Str2WStr("Importing " + BaseName(path) + "\xE2\x80\xA6"), 100, this,
-                wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-        if (progress)
-            progress->Pulse();
-        wxMilliSleep(20);
-    }
-    worker.join();
-    progress.reset();
-
-    if (job->status != 0) {
+    // The catalogue as it now is, also after Cancel or a failure, with the
+    // new pool selected, or else the one selected before.
+    const int before = GetSelection();
+    const Catalogue::Entry selected =
+        before >= 0 ? catalogue.entries[static_cast<std::size_t>(before)] : Catalogue::Entry();
+    const std::string name = report.Succeeded() ? report.pool : selected.name;
+    const std::string folder = report.Succeeded() ? report.folder : selected.folder;
+    catalogue = Catalogue::Read(program_folder, user_folder);
+    int selection = catalogue.Preselected(today, last_pool);
+    for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
+        if (catalogue.entries[i].name == name &&
+            WithoutSlash(catalogue.entries[i].folder) == WithoutSlash(folder))
+            selection = static_cast<int>(i);
+    if (!report.Succeeded()) {
+        ShowCatalogue(selection);
+        if (progress.Cancelled())
+            return false;
         wxMessageDialog message(this,
                                 Str2WStr("The file could not be imported as a question pool:\n" +
-                                         Reason(job->error) +
+                                         report.error +
                                          "\n\nThe pools already there are unchanged."),
                                 L"Import Failed", wxOK | wxICON_ERROR);
         message.ShowModal();
         return false;
     }
-
-    // The catalogue as it now is, with the new pool selected.
-    catalogue = Catalogue::Read(program_folder, user_folder);
-    int selection = catalogue.Preselected(today);
-    for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
-        if (catalogue.entries[i].name == job->name &&
-            WithoutSlash(catalogue.entries[i].folder) == WithoutSlash(job->folder))
-            selection = static_cast<int>(i);
+    imported = Outcome(report, today);
+    Accessibility::Announce(imported_st, Str2WStr(imported));
     ShowCatalogue(selection);
     return true;
 }

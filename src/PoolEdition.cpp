@@ -33,6 +33,31 @@ std::string PoolEdition::Date::Iso() const {
     return text;
 }
 
+// The proleptic Gregorian calendar counted in days, after Howard Hinnant's
+// days_from_civil and civil_from_days: eras of 400 years of 146097 days, each
+// year taken from March so that a leap day comes last.
+int PoolEdition::Date::DayNumber() const {
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int year_of_era = y - era * 400;
+    const int day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+PoolEdition::Date PoolEdition::Date::FromDayNumber(int day_number) {
+    const int z = day_number + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int day_of_era = z - era * 146097;
+    const int year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const int shifted_month = (5 * day_of_year + 2) / 153;
+    const int month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+    return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month,
+            day_of_year - (153 * shifted_month + 2) / 5 + 1};
+}
+
 bool PoolEdition::Date::operator<(const Date& other) const {
     if (year != other.year)
         return year < other.year;

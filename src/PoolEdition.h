@@ -13,6 +13,9 @@ public:
         int month = 0;
         int day = 0;
         std::string Iso() const; // YYYY-MM-DD
+        // Days since 1970-01-01, so that days can be counted and compared.
+        int DayNumber() const;
+        static Date FromDayNumber(int day_number);
         bool operator<(const Date& other) const;
         bool operator==(const Date& other) const;
     };

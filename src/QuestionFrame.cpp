@@ -79,7 +79,12 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     title_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
     main_sizer->Add(title_st, 0, wxALIGN_CENTER, 0);
 
-    percent_st = new wxStaticText(this, wxID_ANY, Str2WStr(GetPercentString()));
+    // The font is set on the text itself, before its label: until the window
+    // is shown, the toolkit measures a text in the default font otherwise,
+    // and the window would be measured too short.
+    percent_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    percent_st->SetFont(TextFont(wxFONTWEIGHT_NORMAL));
+    percent_st->SetLabel(Str2WStr(GetPercentString()));
     main_sizer->Add(percent_st, 0, wxALIGN_CENTER, 0);
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
@@ -111,6 +116,15 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     }
     main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
 
+    // The choices are one group, named after the question: a screen reader
+    // says the question's place and text before the first choice.
+    answers_pl = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL | wxNO_BORDER);
+    std::ostringstream group;
+    group << "Question " << uq->number << " of " << UserQuestion::total_num << ": "
+          << ShortenText(question.value);
+    Accessibility::MakeGroup(answers_pl, Str2WStr(group.str()));
+    auto* answers_sizer = new wxBoxSizer(wxVERTICAL);
     wxPanel** panels[kAnswers] = {&answer_1_pl, &answer_2_pl, &answer_3_pl, &answer_4_pl};
     wxCheckBox** boxes[kAnswers] = {&answer_1_cb, &answer_2_cb, &answer_3_cb, &answer_4_cb};
     const wxObjectEventFunction handlers[kAnswers] = {
@@ -122,7 +136,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
         const std::string choice =
             n < static_cast<int>(question.choice.size()) ? question.choice[n] : std::string();
         choice_text[n] = Str2WStr(ShortenText(choice));
-        auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        auto* panel = new wxPanel(answers_pl, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxTAB_TRAVERSAL | wxNO_BORDER);
         // The mark's column keeps its width, so that judging moves nothing.
         auto* mark = new wxStaticText(panel, wxID_ANY, wxEmptyString);
@@ -135,11 +149,13 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
         row->Add(mark, 0, wxALL, 5);
         row->Add(box, 0, wxALL, 5);
         panel->SetSizer(row);
-        main_sizer->Add(panel, 0, n == 0 ? wxEXPAND | wxTOP : wxEXPAND, n == 0 ? 5 : 0);
+        answers_sizer->Add(panel, 0, wxEXPAND, 0);
         *panels[n] = panel;
         *boxes[n] = box;
         mark_st[n] = mark;
     }
+    answers_pl->SetSizer(answers_sizer);
+    main_sizer->Add(answers_pl, 0, wxEXPAND | wxTOP, 5);
 
     // The verdict in words; a screen reader speaks it when it changes.
     verdict_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
@@ -171,35 +187,72 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     main_sizer->Add(bottom_row, 0, wxALIGN_CENTER, 0);
 
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(QuestionFrame::OnCharHook));
+    Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(QuestionFrame::OnCloseWindow));
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(main_sizer, 1, wxEXPAND | wxALL, kMargin);
     SetSizer(outer);
+    SetLabels();
 
     // Texts are broken at a comfortable reading width, the same in every
     // window; only where that would make the window taller than the screen
     // do they take the screen's whole width.
     const wxRect area = wxDisplay(this).GetClientArea();
-    const int widest = area.GetWidth() - 2 * (kMargin + 5) - 2 * kMargin;
-    const int reading = std::min(
-        GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * kReadingLength / 26, widest);
+    widest_width = area.GetWidth() - 2 * (kMargin + 5) - 2 * kMargin;
+    screen_height = area.GetHeight();
+    reading_width =
+        std::min(GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * kReadingLength / 26,
+                 widest_width);
     // What a check box adds to its label's width: the box and the space after it.
     answer_1_cb->SetLabel(L"x");
     answer_1_cb->InvalidateBestSize();
-    const int box_width =
-        answer_1_cb->GetBestSize().GetWidth() - answer_1_cb->GetTextExtent(L"x").GetWidth();
-    WrapTexts(reading, box_width);
+    box_width = answer_1_cb->GetBestSize().GetWidth() - answer_1_cb->GetTextExtent(L"x").GetWidth();
     InitializeSettings();
+    FitTexts();
     outer->SetSizeHints(this);
-    if (GetSize().GetHeight() > area.GetHeight() && reading < widest) {
-        WrapTexts(widest, box_width);
-        outer->SetSizeHints(this);
-    }
 }
 
 QuestionFrame::~QuestionFrame() = default;
 
-void QuestionFrame::WrapTexts(int width, int box_width) {
+wxSize QuestionFrame::TestSize(Main* app, std::vector<UserQuestion>& test) {
+    if (test.empty())
+        return wxSize();
+    // One hidden window takes each question's texts in turn: a window for
+    // each would take seconds for a whole pool. It is built for a question
+    // with a figure where there is one, so that it has the figure's button.
+    const auto with_figure = std::find_if(test.begin(), test.end(), [](const UserQuestion& record) {
+        return !record.question.figure.empty();
+    });
+    auto* measure =
+        new QuestionFrame(app, with_figure != test.end() ? *with_figure : test.front(), true, true);
+    wxSize size;
+    for (const UserQuestion& record : test)
+        size.IncTo(measure->SizeFor(record.question));
+    measure->Destroy();
+    return size;
+}
+
+wxSize QuestionFrame::SizeFor(const Question& question) {
+    question_text = Str2WStr(ShortenText(question.value));
+    for (int n = 0; n < kAnswers; ++n)
+        choice_text[n] = Str2WStr(
+            ShortenText(n < static_cast<int>(question.choice.size()) ? question.choice[n] : ""));
+    if (diagram_bu)
+        diagram_bu->Show(!question.figure.empty());
+    return FitTexts();
+}
+
+wxSize QuestionFrame::FitTexts() {
+    WrapTexts(reading_width);
+    wxSize size = ClientToWindowSize(GetSizer()->GetMinSize());
+    if (size.GetHeight() > screen_height && reading_width < widest_width) {
+        WrapTexts(widest_width);
+        size = ClientToWindowSize(GetSizer()->GetMinSize());
+    }
+    return size;
+}
+
+void QuestionFrame::WrapTexts(int width) {
     question_st->SetLabelText(Wrap(question_text, width));
     question_st->SetMinSize(wxSize(width, -1));
     // A choice's line leaves room for the mark and the box itself.
@@ -210,6 +263,17 @@ void QuestionFrame::WrapTexts(int width, int box_width) {
         AnswerBox(n)->InvalidateBestSize();
         AnswerPanel(n)->GetSizer()->SetSizeHints(AnswerPanel(n));
     }
+    answers_pl->GetSizer()->SetSizeHints(answers_pl);
+}
+
+void QuestionFrame::SetLabels() {
+    // The question labels its choices; the score, the verdict and the marks
+    // beside the choices label nothing, whatever control follows them.
+    Accessibility::SetLabelFor(question_st, answers_pl);
+    Accessibility::SetLabelFor(percent_st, nullptr);
+    Accessibility::SetLabelFor(verdict_st, nullptr);
+    for (wxStaticText* mark : mark_st)
+        Accessibility::SetLabelFor(mark, nullptr);
 }
 
 wxString QuestionFrame::Wrap(const wxString& text, int width) {
@@ -252,6 +316,7 @@ void QuestionFrame::InitializeSettings() {
     bool ticked[kAnswers] = {false, false, false, false};
 
     SetBackgroundColour(check_answer_bu->GetBackgroundColour());
+    answers_pl->SetBackgroundColour(GetBackgroundColour());
     for (int n = 0; n < kAnswers; ++n)
         AnswerPanel(n)->SetBackgroundColour(GetBackgroundColour());
 
@@ -340,6 +405,7 @@ void QuestionFrame::CheckAnswer() {
     percent_st->SetLabel(Str2WStr(GetPercentString()));
     Layout(); // keeps the longer score line centred
     check_answer_bu->Enable(false);
+    calling_obj->RecordAnswer(*uq);
 }
 
 void QuestionFrame::SetCorrectAnswer() {
@@ -417,13 +483,17 @@ void QuestionFrame::OnForward(wxCommandEvent&) {
 }
 
 void QuestionFrame::GoBackward() {
-    if (first_question)
+    if (first_question || handed_on)
         return;
+    handed_on = true;
     UserQuestion::window_position = GetPosition();
     calling_obj->ViewQuestion(false);
 }
 
 void QuestionFrame::GoForward() {
+    if (handed_on)
+        return;
+    handed_on = true;
     const bool was_answered = uq->answered;
     CheckAnswer();
     judged_by_leaving = !was_answered && uq->answered;
@@ -433,6 +503,8 @@ void QuestionFrame::GoForward() {
 }
 
 void QuestionFrame::OnCharHook(wxKeyEvent& event) {
+    if (handed_on)
+        return; // a held key's repeats, still on their way to this window
     const int key = event.GetKeyCode();
     const int modifiers = event.GetModifiers();
     if (modifiers == wxMOD_NONE) {
@@ -489,13 +561,22 @@ void QuestionFrame::OnCharHook(wxKeyEvent& event) {
     event.Skip();
 }
 
+void QuestionFrame::OnCloseWindow(wxCloseEvent& event) {
+    // Closing the window ends the test for good: asked first.
+    if (event.CanVeto() && !calling_obj->ConfirmStopTest(this)) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
 void QuestionFrame::OnDiagram(wxCommandEvent&) {
     const std::string& separator = calling_obj->GetSeparator();
     const std::string filename = calling_obj->GetDataPath() + "images" + separator +
                                  calling_obj->GetExam().year + "-" + uq->question.figure + ".png";
-    // Opened beside this window, which moves aside if that makes room.
-    auto* fw = new FigureWindow(Str2WStr(uq->question.figure), filename, this);
-    fw->Show(true);
+    // Beside this window, which stays where it is; a figure already open
+    // comes to the front instead.
+    FigureWindow::Open(Str2WStr(uq->question.figure), filename, this);
 }
 
 wxCheckBox* QuestionFrame::AnswerBox(int n) const {
@@ -517,4 +598,24 @@ int QuestionFrame::FindCorrectBox() {
             return n;
     }
     return -1;
+}
+
+std::vector<wxRect> QuestionFrame::ChoicesAndButtons() const {
+    std::vector<wxRect> parts;
+    for (int n = 0; n < kAnswers; ++n)
+        parts.push_back(mark_st[n]->GetScreenRect().Union(AnswerBox(n)->GetScreenRect()));
+    wxWindow* const controls[] = {top_backward_bu, top_forward_bu,  diagram_bu,    check_answer_bu,
+                                  worklist_cb,     bot_backward_bu, bot_forward_bu};
+    for (wxWindow* control : controls)
+        if (control && control->IsShown())
+            parts.push_back(control->GetScreenRect());
+    return parts;
+}
+
+std::vector<wxRect> QuestionFrame::QuestionTexts() const {
+    std::vector<wxRect> parts;
+    for (wxStaticText* text : {question_st, percent_st, title_st})
+        // The question's row is as wide as the window; its lines may not be.
+        parts.emplace_back(text->GetScreenPosition(), text->GetBestSize());
+    return parts;
 }

@@ -7,8 +7,10 @@
 #include <wx/stattext.h>
 
 #include <string>
+#include <vector>
 
 class Main;
+class Question;
 class UserQuestion;
 
 // The window of one question of the test: its place in the test, the running
@@ -19,10 +21,18 @@ public:
     QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_first, bool a_last);
     ~QuestionFrame() override;
 
-    // Takes at least the size `kept` (the earlier question windows' size, so
-    // that the buttons stay where they were), centred when asked, and always
-    // wholly inside the screen's work area.
+    // The size of every question window of the test: as large as its largest
+    // question needs, measured with the fonts and the screen of the windows.
+    static wxSize TestSize(Main* app, std::vector<UserQuestion>& test);
+    // Takes the size `kept` (the test's size, or larger where the user made
+    // the window larger), centred when asked, and always wholly inside the
+    // screen's work area.
     void Place(const wxSize& kept, bool centre);
+    // What a figure beside this window should leave in view, on the screen:
+    // the choices and the buttons; and where it can, the question, the
+    // score and the title, in that order.
+    std::vector<wxRect> ChoicesAndButtons() const;
+    std::vector<wxRect> QuestionTexts() const;
     // The record that Next judged on leaving this window, or null.
     const UserQuestion* JudgedOnLeaving() const { return judged_by_leaving ? uq : nullptr; }
     // Says in the verdict line how the question left with Next was judged.
@@ -46,6 +56,7 @@ private:
     void OnWorkList(wxCommandEvent& event);
     void OnDiagram(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
 
     void InitializeSettings();
     void SetCorrectAnswer();
@@ -64,10 +75,17 @@ private:
     wxPanel* AnswerPanel(int n) const;
     // The box whose text is the correct answer, or -1 when none is.
     int FindCorrectBox();
-    // Breaks the question and the choices into lines of at most `width`
-    // pixels; a choice's box itself takes `box_width` of them.
-    void WrapTexts(int width, int box_width);
+    // Breaks the texts into lines at the reading width, or at the screen's
+    // whole width where that would make the window taller than the screen;
+    // returns the window size they then need.
+    wxSize FitTexts();
+    // The size the window needs for another question of the test.
+    wxSize SizeFor(const Question& question);
+    // Breaks the question and the choices into lines of at most `width` pixels.
+    void WrapTexts(int width);
     wxString Wrap(const wxString& text, int width);
+    // Which text labels which control, for screen readers.
+    void SetLabels();
 
     Main* calling_obj;
     UserQuestion* uq;
@@ -75,6 +93,15 @@ private:
     bool first_question;
     bool last_question;
     bool judged_by_leaving = false;
+    // Set once this window has handed the test to the next one: keys and
+    // clicks that were on their way to it go nowhere.
+    bool handed_on = false;
+    // Line widths in pixels: the comfortable one, the screen's whole width,
+    // and what a choice's box takes beside its text; and the screen's height.
+    int reading_width = 0;
+    int widest_width = 0;
+    int box_width = 0;
+    int screen_height = 0;
     wxString question_text;
     wxString choice_text[4];
     wxStaticText* title_st = nullptr;
@@ -83,6 +110,8 @@ private:
     wxButton* top_forward_bu = nullptr;
     wxStaticText* question_st = nullptr;
     wxButton* diagram_bu = nullptr;
+    // The four choices as one group, named after the question for screen readers.
+    wxPanel* answers_pl = nullptr;
     wxPanel* answer_1_pl = nullptr;
     wxCheckBox* answer_1_cb = nullptr;
     wxPanel* answer_2_pl = nullptr;

@@ -1,8 +1,12 @@
 #include "ResultsFrame.h"
 
+#include "Accessibility.h"
+#include "Main.h"
+#include "PassChance.h"
 #include "PlatformFiles.h"
 #include "utils.h"
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -17,10 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#ifndef _WIN32
-#include <fcntl.h>
 #include <iomanip>
 #include <sstream>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -121,10 +125,11 @@ std::string WriteInPlace(const std::string& filename, const std::vector<std::str
 
 } // namespace
 
-ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog::Formats& a_format)
+ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
+                           const FormatDialog::Formats& a_format, Main* a_calling_obj)
     : wxFrame(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, wxASCII_STR(wxFrameNameStr)),
-      format(a_format) {
+      format(a_format), calling_obj(a_calling_obj) {
     SetFont(TextFont(wxFONTWEIGHT_NORMAL));
     auto* main_sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -132,14 +137,19 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     const std::string score = format == FormatDialog::SAMPLE
                                   ? "You " + passed + " with " + percent_string
                                   : "Final Score is " + percent_string;
-    auto* score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
+    // Said to a screen reader when the window opens (see Show): the keyboard
+    // is on Done, far from the score.
+    score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
     score_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
-    auto* counts_st = new wxStaticText(this, wxID_ANY, Str2WStr(CountsText()));
+    const std::string counts = CountsText(format);
+    auto* counts_st = new wxStaticText(this, wxID_ANY, Str2WStr(counts));
+    spoken = Str2WStr(score + ". " + counts + ".");
     FitText(score_st);
     FitText(counts_st);
     auto* score_sizer = new wxBoxSizer(wxVERTICAL);
     score_sizer->Add(score_st, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    AddDetails(score_sizer, a_questions);
     main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
 
     std::vector<std::string>* worklist = UserQuestion::GetWorkList();
@@ -160,6 +170,7 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
         // Room for several names: the toolkit's default shows two, too few
         // to read a list by, and too short for its own scroll bar.
         work_lb->SetMinSize(wxSize(work_lb->GetCharWidth() * 20, work_lb->GetCharHeight() * 8));
+        Accessibility::SetName(work_lb, L"Needs Work List");
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
         box_sizer->AddSpacer(kRelated);
@@ -176,15 +187,47 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>&, const FormatDialog:
     main_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
         wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
+    if (calling_obj) {
+        new_test_bu = new wxButton(this, wxID_ANY, L"&New Test");
+        new_test_bu->SetToolTip(L"Another test of the same pool");
+        Connect(new_test_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
+                wxCommandEventHandler(ResultsFrame::OnNewTest));
+        button_sizer->Add(new_test_bu, 0, wxRIGHT, kRelated);
+    }
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
     done_bu->SetFocus();
-    main_sizer->Add(done_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
+    button_sizer->Add(done_bu, 0, 0, 0);
+    main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
     SetSizer(main_sizer);
     main_sizer->SetSizeHints(this);
     Centre(wxBOTH);
+
+    // The needs-work box labels its list; the score lines label nothing.
+    Accessibility::SetLabelFor(score_st, nullptr);
+    Accessibility::SetLabelFor(counts_st, nullptr);
+    if (work_lb)
+        Accessibility::SetLabelFor(work_lb->GetParent(), work_lb); // its box
+}
+
+bool ResultsFrame::Show(bool show) {
+    const bool changed = wxFrame::Show(show);
+    if (show) {
+        // Without this a new window may not take the keyboard at all.
+        done_bu->SetFocus();
+        // Said once the window has the keyboard, so that what a screen reader
+        // says on the focus does not cut it short; and only then made a
+        // notification, which a screen reader would also say as the window
+        // appears.
+        CallAfter([this] {
+            Accessibility::MakeNotification(score_st);
+            Accessibility::Speak(score_st, spoken);
+        });
+    }
+    return changed;
 }
 
 void ResultsFrame::GetPercentString() {
@@ -203,12 +246,50 @@ void ResultsFrame::GetPercentString() {
     passed = percent < 74.0 ? "failed" : "passed";
 }
 
-std::string ResultsFrame::CountsText() {
-    const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
-    const int skipped = total - UserQuestion::total_answered;
-    return std::to_string(UserQuestion::total_correct) + " of " + std::to_string(total) +
-           " right, " +
-           (skipped == 0 ? std::string("all answered") : std::to_string(skipped) + " not answered");
+std::string ResultsFrame::CountsText(FormatDialog::Formats format) {
+    const int answered = UserQuestion::total_answered;
+    const int total = std::max(UserQuestion::total_num, answered);
+    const std::string right = std::to_string(UserQuestion::total_correct);
+    const std::string skipped = std::to_string(total - answered) + " not answered";
+    // A sample exam is scored over all its questions, the other tests over
+    // the answered ones: then the line says so.
+    if (answered < total && format != FormatDialog::SAMPLE)
+        return answered == 0
+                   ? skipped
+                   : right + " of the " + std::to_string(answered) + " answered right; " + skipped;
+    return right + " of " + std::to_string(total) + " right, " +
+           (answered == total ? std::string("all answered") : skipped);
+}
+
+void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions) {
+    if (format == FormatDialog::SAMPLE) {
+        const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
+        auto* needed_st =
+            new wxStaticText(this, wxID_ANY,
+                             Str2WStr(std::to_string(PassChance::PassMark(total)) + " of " +
+                                      std::to_string(total) + " right are needed"));
+        FitText(needed_st);
+        Accessibility::SetLabelFor(needed_st, nullptr);
+        sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    }
+    if (!calling_obj)
+        return;
+    const auto scores = calling_obj->GetExam().ScoreBySubelement(questions);
+    if (scores.empty())
+        return;
+    // One block of lines, aligned on their left, under the centred score.
+    std::string text;
+    for (const Exam::SubelementScore& score : scores)
+        text += (text.empty() ? "" : "\n") + score.title + ": " + std::to_string(score.right) +
+                " of " + std::to_string(score.questions) + " right";
+    auto* lines = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    lines->SetLabelText(Str2WStr(text));
+    Accessibility::SetLabelFor(lines, nullptr);
+    sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kGroup);
+}
+
+void ResultsFrame::OnNewTest(wxCommandEvent&) {
+    calling_obj->NewTest(this);
 }
 
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {
@@ -253,6 +334,9 @@ void ResultsFrame::OnSaveList(wxCommandEvent&) {
 
 void ResultsFrame::OnClose(wxCommandEvent&) {
     Close(true);
+    // The window goes at idle time, which a click from a screen reader does
+    // not bring on by itself: without this it would stay on the screen.
+    wxWakeUpIdle();
 }
 
 #ifdef _WIN32

@@ -7,18 +7,29 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/stattext.h>
 
 #include <string>
 #include <vector>
 
-// The last window of a test: the final score, the verdict of a sample exam,
-// and the needs-work list, which can be saved for a later test.
+class Main;
+class wxSizer;
+
+// The last window of a test: the final score, the verdict of a sample exam
+// and what passing takes, the score in each subelement, and the needs-work
+// list, which can be saved for a later test. New Test starts another test of
+// the same pool; Done ends the program.
 class ResultsFrame : public wxFrame {
 public:
     // The score and the needs-work list come from the test's totals in
-    // UserQuestion; the records of the test are not read.
+    // UserQuestion. With the application, the records of the test give the
+    // score in each subelement of its pool, and New Test is offered.
     ResultsFrame(const std::vector<UserQuestion>& a_questions,
-                 const FormatDialog::Formats& a_format);
+                 const FormatDialog::Formats& a_format, Main* a_calling_obj = nullptr);
+
+    // Gives Done the keyboard, and says the score and the verdict to a
+    // screen reader, once shown.
+    bool Show(bool show = true) override;
 
     // Writes the names, one per line, to filename. The file is replaced only
     // once the new one is complete, so a failed save never destroys it.
@@ -29,16 +40,24 @@ public:
 private:
     void GetPercentString();
     // How many were right and how many were left unanswered, such as
-    // "26 of 35 right, 2 not answered".
-    static std::string CountsText();
+    // "26 of 35 right, 2 not answered", or, where the score is over the
+    // answered questions, "6 of the 26 answered right; 14 not answered".
+    static std::string CountsText(FormatDialog::Formats format);
+    // What passing a sample exam takes, and a line per subelement of the test.
+    void AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions);
+    void OnNewTest(wxCommandEvent& event);
     void OnWorkItemSelected(wxCommandEvent& event);
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
 
     const FormatDialog::Formats format;
+    Main* calling_obj;
     std::string percent_string;
     std::string passed = "failed";
+    wxStaticText* score_st = nullptr;
+    wxString spoken; // the score line and the counts, as a screen reader says them
     wxListBox* work_lb = nullptr;
     wxButton* save_list_bu = nullptr;
+    wxButton* new_test_bu = nullptr;
     wxButton* done_bu = nullptr;
 };

@@ -9,6 +9,9 @@
 class Subelement {
 public:
     void shuffle_topics();
+    // The designator and the title, as "T5 ELECTRICAL PRINCIPLES", for the
+    // pool whose letter is given.
+    std::string Title(const std::string& letter) const;
 
     int question_num = 0;
     std::string number; // the subelement digit

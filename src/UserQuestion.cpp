@@ -16,6 +16,23 @@ UserQuestion::UserQuestion(const Question& a_question) : question(a_question) {}
 UserQuestion::UserQuestion(const int& a_number, const Question& a_question)
     : number(a_number), question(a_question) {}
 
+void UserQuestion::ResetTest() {
+    total_num = 0;
+    total_correct = 0;
+    total_answered = 0;
+    window_position = wxPoint(wxDefaultCoord, wxDefaultCoord);
+    worklist.clear();
+}
+
+void UserQuestion::AddUnansweredToWorkList(std::vector<UserQuestion>& test) {
+    for (UserQuestion& uq : test) {
+        if (uq.answered || uq.add_to_worklist)
+            continue;
+        uq.add_to_worklist = true;
+        uq.AddToWorkList(uq.question.name);
+    }
+}
+
 std::vector<std::string>* UserQuestion::GetWorkList() {
     return &worklist;
 }

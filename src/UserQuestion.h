@@ -8,12 +8,20 @@
 #include <vector>
 
 // One question of the running test with what the user did with it. The
-// class also keeps the state of the one test a run conducts: its totals,
-// where the next question window opens, and the needs-work list.
+// class also keeps the state of the test under way: its totals, where the
+// next question window opens, and the needs-work list.
 class UserQuestion {
 public:
     explicit UserQuestion(const Question& a_question);
     UserQuestion(const int& a_number, const Question& a_question);
+
+    // Forgets the totals, the window position and the needs-work list of
+    // the test before, so that a run can conduct one test after another.
+    static void ResetTest();
+
+    // Puts every question of the test left unanswered on the needs-work
+    // list (a sample exam counts them as wrong).
+    static void AddUnansweredToWorkList(std::vector<UserQuestion>& test);
 
     // The needs-work list itself, not a copy.
     static std::vector<std::string>* GetWorkList();

@@ -1,40 +1,12 @@
 #include "utils.h"
 
+#include "PoolFormat.h"
+
 #include <wx/strconv.h>
 
 #include <algorithm>
 
 namespace {
-
-// Length of the UTF-8 sequence that starts at str[i] and the character it
-// encodes, or 0 when the bytes there are not a valid sequence.
-std::size_t DecodeUtf8(const std::string& str, std::size_t i, char32_t& ch) {
-    const auto lead = static_cast<unsigned char>(str[i]);
-    std::size_t len;
-    char32_t cp;
-    char32_t least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2, cp = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3, cp = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4, cp = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (str.size() - i < len)
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto byte = static_cast<unsigned char>(str[i + k]);
-        if ((byte & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (byte & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    ch = cp;
-    return len;
-}
 
 // Windows' wide characters are UTF-16: a character beyond the first 65536
 // takes two of them, a surrogate pair.
@@ -48,26 +20,6 @@ void AppendWide(std::wstring& wide, char32_t cp) {
     }
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 } // namespace
 
 wxString Str2WStr(const std::string& str) {
@@ -75,7 +27,7 @@ wxString Str2WStr(const std::string& str) {
     wide.reserve(str.size());
     for (std::size_t i = 0; i < str.size();) {
         char32_t ch;
-        const std::size_t len = DecodeUtf8(str, i, ch);
+        const std::size_t len = PoolFormat::DecodeUtf8(str, i, ch);
         if (len == 0) {
             wide += static_cast<wchar_t>(static_cast<unsigned char>(str[i]));
             ++i;
@@ -100,7 +52,7 @@ std::string WStr2Str(const wxString& str) {
                 ++it;
             }
         }
-        AppendUtf8(narrow, cp);
+        PoolFormat::AppendUtf8(narrow, cp);
     }
     return narrow;
 }
@@ -120,7 +72,7 @@ std::string ShortenText(const std::string& text, std::size_t max_chars, std::siz
         if (text[i] == '\n')
             ++lines;
         char32_t ch;
-        const std::size_t len = DecodeUtf8(text, i, ch);
+        const std::size_t len = PoolFormat::DecodeUtf8(text, i, ch);
         i += len == 0 ? 1 : len;
         ++chars;
     }

@@ -102,6 +102,24 @@ TEST(Catalogue, ListsBothFoldersWithTheStateOfEachPool) {
     EXPECT_EQ(catalogue.Preselected({2040, 1, 1}), 5); // none in force: the last
     EXPECT_FALSE(catalogue.OnlySample());
     EXPECT_EQ(Catalogue().Preselected({2026, 1, 1}), -1);
+
+    // The pool chosen last time, while it is listed, there and not expired.
+    struct Case {
+        std::string last_pool;
+        PoolEdition::Date today;
+        int preselected;
+    };
+    const Case cases[] = {
+        {user.path + "exams/General 2023-2027.txt", {2026, 12, 17}, 2},
+        {user.path + "exams/No Date.txt", {2026, 12, 17}, 4},
+        {program.path + "exams/Technician 2022-2026.txt", {2022, 1, 1}, 1},   // not yet in force
+        {program.path + "exams/Technician 2022-2026.txt", {2026, 12, 17}, 3}, // expired
+        {user.path + "exams/Gone.txt", {2026, 12, 17}, 3},                    // missing
+        {program.path + "exams/General 2023-2027.txt", {2026, 12, 17}, 3},    // another folder's
+        {"", {2026, 12, 17}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(catalogue.Preselected(c.today, c.last_pool), c.preselected) << c.last_pool;
 }
 
 TEST(Catalogue, OnlyTheSamplePoolMeansAFirstRun) {
@@ -112,4 +130,25 @@ TEST(Catalogue, OnlyTheSamplePoolMeansAFirstRun) {
     EXPECT_TRUE(Catalogue::Read(program.path, "").OnlySample());
     user.WriteCatalogue("Technician 2026-2030\n");
     EXPECT_FALSE(Catalogue::Read(program.path, user.path).OnlySample());
+}
+
+// An edition in both folders is offered once, as the user's own copy; a copy
+// of the user's whose file is gone leaves the program's on offer.
+TEST(Catalogue, AnEditionInBothFoldersIsListedOnce) {
+    TempDir dir;
+    const Folder program(dir, "program"), user(dir, "user");
+    program.WriteCatalogue("Sample Radio Basics\nTechnician 2026-2030\nExtra 2024-2028\n");
+    for (const char* name : {"Sample Radio Basics", "Technician 2026-2030", "Extra 2024-2028"})
+        program.Pool(name, "2026-07-01");
+    user.WriteCatalogue("Technician 2026-2030\nExtra 2024-2028\n");
+    user.Pool("Technician 2026-2030", "2026-07-01");
+
+    const Catalogue catalogue = Catalogue::Read(program.path, user.path);
+    std::vector<std::string> listed;
+    for (const Catalogue::Entry& entry : catalogue.entries)
+        listed.push_back((entry.user_folder ? "user " : "program ") + entry.name +
+                         (entry.file_missing ? " (missing)" : ""));
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "program Sample Radio Basics", "program Extra 2024-2028",
+                          "user Technician 2026-2030", "user Extra 2024-2028 (missing)"}));
 }

@@ -188,3 +188,18 @@ TEST_F(TestAssembly, RecordsAreCopiesOfThePool) {
     exam.subelement[0].topic[0].question[0].value = "changed";
     EXPECT_EQ(test->front().question.value, "");
 }
+
+TEST_F(TestAssembly, ScoreBySubelementOfTheTest) {
+    auto test = exam.GetQuestionsFromList({"K3B01", "K1A02", "K1A01", "K3D03", "K9Z99"}, false);
+    (*test)[0].correct = true; // K3B01
+    (*test)[2].correct = true; // K1A01
+    const auto scores = exam.ScoreBySubelement(*test);
+    ASSERT_EQ(scores.size(), 2u); // nothing was asked from Sub 2
+    EXPECT_EQ(scores[0].title, "K1 Sub 1");
+    EXPECT_EQ(scores[0].right, 1);
+    EXPECT_EQ(scores[0].questions, 2);
+    EXPECT_EQ(scores[1].title, "K3 Sub 3");
+    EXPECT_EQ(scores[1].right, 1);
+    EXPECT_EQ(scores[1].questions, 2);
+    EXPECT_TRUE(exam.ScoreBySubelement({}).empty());
+}

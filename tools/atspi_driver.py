@@ -121,9 +121,14 @@ def is_enabled(node):
     return node.getState().contains(pyatspi.STATE_ENABLED)
 
 
-def screenshot(node, path):
-    """Saves the part of the screen that the window or control covers."""
-    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+def screenshot(nodes, path):
+    """Saves the part of the screen that the window or control covers, or the
+    smallest part that holds all of a list of them."""
+    boxes = [n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+             for n in (nodes if isinstance(nodes, list) else [nodes])]
+    left, top = min(b.x for b in boxes), min(b.y for b in boxes)
+    right = max(b.x + b.width for b in boxes)
+    bottom = max(b.y + b.height for b in boxes)
     subprocess.run(["import", "-window", "root", "-crop",
-                    "%dx%d+%d+%d" % (box.width, box.height, box.x, box.y), "+repage", path],
+                    "%dx%d+%d+%d" % (right - left, bottom - top, left, top), "+repage", path],
                    check=True)

@@ -81,7 +81,9 @@ try:
     before = [w.name for w in zorvane.windows(app)]
     zorvane.press(zorvane.find(question, "push button", "View Diagram"), 1.0)
     figure = [w for w in zorvane.windows(app) if w.name not in before][0]
-    shot(figure, "figure-window.png")
+    # The figure beside its question window.
+    zorvane.screenshot([question, figure], os.path.join(out, "figure-window.png"))
+    print("saved figure-window.png")
     zorvane.press(zorvane.find(question, "push button", "Next"), 1.0)
 
     question = question_window(app)

@@ -398,3 +398,56 @@ TEST(ImportCommand, FullDataFolderChangesNothing) {
               "--\nExisting\n--\nexams\nexams/Existing.txt\nexams/exams\nfiller\n");
 }
 #endif
+
+// With --report, the progress and the outcome come as lines of keys and
+// values on standard output, errors too, and nothing on standard error.
+TEST(ImportCommand, ReportsInLinesAProgramReads) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    const std::string outcome = "pool Kestrel 2030-2034\n"
+                                "folder " +
+                                data +
+                                "\n"
+                                "subelements 1\ngroups 2\nquestions 2\nfigures 2\n"
+                                "effective 2030-07-01\nuntil 2034-06-30\n";
+    const Result first = Import({"--report", "--data-dir", data, file});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, "progress questions 2\nprogress figures 2\n" + outcome);
+    const Result again = Import({"--data-dir", data, "--report", file});
+    EXPECT_EQ(again.out, "progress questions 2\nprogress figures 2\n" + outcome +
+                             "replaces Kestrel 2030-2034\n");
+
+    // What is left out is a warning line; a failure is an error line.
+    const std::string text =
+        dir.Write("kestrel.txt", "2030-2034 Kestrel Class\nEffective 7/1/2030\n"
+                                 "SUBELEMENT K1 - LORE [1 Group]\n"
+                                 "K1A01 (A)\nSee figure K-1.\nA. a\nB. b\n"
+                                 "C. c\nD. d\n~~\nK1A02\nNo letter?\nA. a\n"
+                                 "B. b\nC. c\nD. d\n~~\n");
+    const Result warned = Import({"--report", "--data-dir", data, text});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.out.find("\nwarning K1A02 names no correct letter; left out\n"),
+              std::string::npos)
+        << warned.out;
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } failures[] = {
+        {{"--report", dir.Write("empty.txt", "")},
+         1,
+         "error " + dir.path() + "/empty.txt: the file is empty\n"},
+        {{"--report", "--check", file},
+         2,
+         "error --report and --check cannot be given together (see zorvane-import --help)\n"},
+    };
+    for (const auto& failure : failures) {
+        const Result result = Import(failure.args, data);
+        EXPECT_EQ(result.status, failure.status);
+        EXPECT_EQ(result.out, failure.out);
+        EXPECT_EQ(result.err, "");
+    }
+}

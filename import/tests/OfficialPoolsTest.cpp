@@ -52,7 +52,7 @@ const OfficialFile kDocuments[] = {
     {"sources/2024-2028 Extra Class Question Pool and Syllabus Public Release with 4th Errata Feb "
      "4 2026.docx",
      "extra-2024-2028", "Extra 2024-2028", "2024", 50, 599, kExtraFigures},
-#ifndef _WIN32 // built without a PDF reader there
+#ifndef ZORVANE_NO_PDF
     // The edition in force from 2026-07-01 is published only as a PDF.
     {"sources/2026-2030 Technician Pool and Syllabus Public Release Feb 19 2026.pdf",
      "technician-2026-2030", "Technician 2026-2030", "2026", 35, 409, kTechnicianFigures},
@@ -202,7 +202,7 @@ TEST(OfficialSources, EachFileIsImported) {
     for (const OfficialFile& official : kDocuments)
         imported.insert(kPools + "/" + official.file);
     for (const auto& entry : std::filesystem::directory_iterator(kPools + "/sources")) {
-#ifdef _WIN32 // built without a PDF reader: a PDF is refused in one line
+#ifdef ZORVANE_NO_PDF // a PDF is refused in one line
         if (entry.path().extension() == ".pdf") {
             const std::string path = entry.path().u8string();
             TempDir dir;
@@ -220,7 +220,7 @@ TEST(OfficialSources, EachFileIsImported) {
     }
 }
 
-#ifndef _WIN32 // the PDFs are compared with the .docx publications
+#ifndef ZORVANE_NO_PDF // the PDFs are compared with the .docx publications
 namespace {
 
 // A question as the program reads it, its choices in a fixed order.

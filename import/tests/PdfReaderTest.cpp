@@ -1,4 +1,5 @@
 #include "PdfReader.h"
+#include "DataFolders.h"
 #include "ImportCommand.h"
 #include "TestFiles.h"
 #include "TestPdf.h"
@@ -8,8 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -151,11 +160,16 @@ TEST(PdfReader, TakesPicturesWithTheirCaptions) {
     EXPECT_EQ(image.GetSize(), wxSize(40, 30));
 }
 
-// Read in a child process, the document arrives whole.
+// Read in a child process, the document arrives whole, and each page is
+// told as it is read.
 TEST(PdfReader, ReadsInAChildProcess) {
     const std::string bytes = KestrelPdf().Bytes();
     const PoolDocument here = PdfReader::ReadInThisProcess(bytes);
-    const PoolDocument there = PdfReader().ReadDocument(bytes);
+    std::vector<std::pair<int, int>> pages;
+    const PoolDocument there =
+        PdfReader(DataFolders::Importer(DataFolders::ExecutableDir()))
+            .ReadDocument(bytes, [&pages](int page, int of) { pages.emplace_back(page, of); });
+    EXPECT_EQ(pages, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     EXPECT_EQ(there.lines, here.lines);
     ASSERT_EQ(there.pictures.size(), here.pictures.size());
     for (std::size_t i = 0; i < here.pictures.size(); ++i) {
@@ -231,4 +245,55 @@ TEST(PdfReader, BadInput) {
         EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << c.what << ": " << err.str();
     }
     EXPECT_TRUE(std::filesystem::is_empty(data));
+}
+
+// The process that reads a PDF ends with the importer, however that ends:
+// here killed outright while the pages are read.
+TEST(PdfReader, TheReadingEndsWithTheImporter) {
+    const std::string publication =
+        std::string(ZORVANE_SHARED_POOLS) +
+        "/sources/2026-2030 Technician Pool and Syllabus Public Release Feb 19 2026.pdf";
+    if (!FileExists(publication))
+        GTEST_SKIP() << "the published pools are not beside the project";
+    TempDir dir;
+    const std::string importer = DataFolders::Importer(DataFolders::ExecutableDir());
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        execl(importer.c_str(), importer.c_str(), "--report", "--data-dir", dir.path().c_str(),
+              publication.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    FILE* report = fdopen(output[0], "r");
+    char line[256];
+    ASSERT_NE(std::fgets(line, sizeof line, report), nullptr);
+    EXPECT_EQ(std::string(line).compare(0, 15, "progress pages "), 0) << line;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::fclose(report);
+
+    // No process reads for it any more.
+    const std::string option =
+        std::string(PdfReader::kChildOption) + '\0' + std::to_string(child) + '\0';
+    auto reading = [&option] {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+            const std::string command((std::istreambuf_iterator<char>(cmdline)),
+                                      std::istreambuf_iterator<char>());
+            if (command.find(option) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    // Soon, not once the reading is done or its limits are reached.
+    for (int i = 0; i < 20 && reading(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(reading());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

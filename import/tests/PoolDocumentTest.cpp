@@ -1,4 +1,5 @@
 #include "PoolDocument.h"
+#include "DataFolders.h"
 #include "TestDocx.h"
 #include "TestFiles.h"
 
@@ -44,10 +45,13 @@ TEST(PoolDocument, TextInWordsEncodings) {
 
 TEST(PoolDocument, LoadTellsFileKinds) {
     TempDir dir;
-    EXPECT_EQ(PoolDocument::Load(dir.Write("pool.txt", "a\nb\n")).lines,
+    const std::string importer = DataFolders::Importer(DataFolders::ExecutableDir());
+    EXPECT_EQ(PoolDocument::Load(dir.Write("pool.txt", "a\nb\n"), importer).lines,
               (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(PoolDocument::Load(dir.Write("pool.docx", TestDocx().Paragraph("a").Bytes())).lines,
-              (std::vector<std::string>{"a"}));
+    EXPECT_EQ(
+        PoolDocument::Load(dir.Write("pool.docx", TestDocx().Paragraph("a").Bytes()), importer)
+            .lines,
+        (std::vector<std::string>{"a"}));
 
     // Files that are no documents, and documents too large to be a pool.
 #ifndef _WIN32 // no FIFOs or devices there
@@ -66,11 +70,16 @@ TEST(PoolDocument, LoadTellsFileKinds) {
         std::string path;
         const char* message;
     } cases[] = {
-#ifdef _WIN32 // built without a PDF reader
+#ifdef ZORVANE_NO_PDF
         {"PDF", dir.Write("pool.pdf", "%PDF-1.7\n%\xE2\xE3\n"), "PDF import is not available"},
 #else
         {"PDF cut short", dir.Write("pool.pdf", "%PDF-1.7\n%\xE2\xE3\n"), "cut short"},
 #endif
+        {"empty", dir.Write("empty.pdf", ""), "the file is empty"},
+        {"PDF without its first bytes", dir.Write("lost.bin", std::string("\0\0%PDF-1.7\n", 11)),
+         "damaged PDF: it does not begin as a PDF does"},
+        {"named PDF", dir.Write("named.pdf", std::string("\x89\0\x12obj", 7)), "damaged PDF"},
+        {"named .docx", dir.Write("named.DOCX", "SUBELEMENT"), "damaged .docx document"},
         {"Word 97", dir.Write("pool.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)),
          "Word 97-2003"},
         {"binary", dir.Write("pool.bin", std::string("\x89PNG\r\n\x1A\n\0\0", 10)),
@@ -90,7 +99,7 @@ TEST(PoolDocument, LoadTellsFileKinds) {
     };
     for (const auto& c : cases) {
         try {
-            PoolDocument::Load(c.path);
+            PoolDocument::Load(c.path, importer);
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)

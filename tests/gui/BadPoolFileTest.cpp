@@ -5,12 +5,11 @@
 #include "GuiTest.h"
 
 #include "Catalogue.h"
-#include "PoolDialog.h"
 #include "FigureWindow.h"
+#include "PoolDialog.h"
 #include "QuestionFrame.h"
 
 #include <wx/button.h>
-#include <wx/statbmp.h>
 
 #include <cerrno>
 #include <cstring>
@@ -243,7 +242,8 @@ TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
     for (const auto& c : cases) {
         c.prepare();
         PoolDialog dialog(Catalogue::Read(data.BinDir() + "/../share/zorvane/", user + "/"),
-                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/");
+                          PoolEdition::Today(), data.BinDir() + "/../share/zorvane/", user + "/",
+                          data.Importer());
         Shown message;
         {
             AsUnprivilegedUser as_user;
@@ -257,8 +257,9 @@ TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
         EXPECT_EQ(FindFirst<wxListBox>(&dialog)->GetCount(), 1u) << c.what;
         EXPECT_EQ(ReadWholeFile(data.ExamsDir() + "/exams"), "Sample\n");
         std::vector<std::string> written;
+        // The file chooser's list of recent files is the toolkit's, not a pool's.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(UserHome()))
-            if (!entry.is_directory())
+            if (!entry.is_directory() && entry.path().filename() != "recently-used.xbel")
                 written.push_back(entry.path().string());
         EXPECT_TRUE(written.empty()) << c.what << ": " << testing::PrintToString(written);
     }
@@ -359,7 +360,7 @@ TEST_F(BadPoolFile, FiguresThatCannotBeShownSayWhy) {
                 figure = f;
         ASSERT_NE(figure, nullptr) << c.reason;
         EXPECT_EQ(figure->GetTitle(), L"K1");
-        EXPECT_EQ(FindFirst<wxStaticBitmap>(figure), nullptr);
+        EXPECT_FALSE(figure->GetDrawing().IsOk());
         const auto* shown = FindFirst<wxStaticText>(figure);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->GetLabelText().utf8_string(),

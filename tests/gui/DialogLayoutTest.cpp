@@ -1,4 +1,5 @@
-// The format dialog and the results window measured as they are drawn: every
+// The format dialog, the Progress window and the results window measured as
+// they are drawn: every
 // control inside its window with the desktop's margins, none touching
 // another, none smaller than it needs, the topic list showing every
 // subelement of an official pool, and each window small enough for a
@@ -10,7 +11,9 @@
 #include "Catalogue.h"
 #include "ExamTxt.h"
 #include "PoolDialog.h"
+#include "ProgressWindow.h"
 #include "ResultsFrame.h"
+#include "StudyHistory.h"
 #include "UserQuestion.h"
 
 #include <wx/button.h>
@@ -170,8 +173,9 @@ TEST_F(DialogLayout, FormatDialog) {
 // them in the order they are shown.
 TEST_F(DialogLayout, OkAndCancelInThePlatformsOrder) {
     const std::string folder = dir.path() + "/";
-    wxDialog* dialogs[] = {new FormatDialog(&exam), new PoolDialog(Catalogue::Read(folder, folder),
-                                                                   {2026, 12, 17}, folder, folder)};
+    wxDialog* dialogs[] = {
+        new FormatDialog(&exam),
+        new PoolDialog(Catalogue::Read(folder, folder), {2026, 12, 17}, folder, folder, "")};
     for (wxDialog* dialog : dialogs) {
         SCOPED_TRACE(dialog->GetClassInfo()->GetClassName());
         Settle(dialog);
@@ -190,6 +194,25 @@ TEST_F(DialogLayout, OkAndCancelInThePlatformsOrder) {
     }
 }
 
+TEST_F(DialogLayout, FormatDialogAndProgressWithAHistory) {
+    // Every question answered, so that the progress line is as long as it gets.
+    StudyHistory history(dir.path() + "/history.sqlite");
+    const int today = PoolEdition::Today().DayNumber();
+    int n = 0;
+    for (const Subelement& sub : exam.subelement)
+        for (const Topic& topic : sub.topic)
+            for (const Question& question : topic.question) {
+                ASSERT_TRUE(history.Record(StudyHistory::PoolOf(exam), question.name, n % 3 != 0,
+                                           1900000000 + n, today - n % 40));
+                ++n;
+            }
+    auto* dialog = new FormatDialog(&exam, &history);
+    Select(FindAll<wxRadioButton>(dialog).at(4));
+    CheckWindow(dialog);
+    DestroyAllWindows();
+    CheckWindow(new ProgressWindow(nullptr, exam, history, PoolEdition::Today()));
+}
+
 TEST_F(DialogLayout, SmallPoolFormatDialog) {
     Exam small = ExamTxt().readTxtFile(dir.Write("small.txt", SmallPool()));
     auto* dialog = new FormatDialog(&small);
@@ -206,6 +229,15 @@ TEST_F(DialogLayout, ResultsWindow) {
         UserQuestion::GetWorkList()->push_back("E" + std::to_string(i % 10) + "A0" +
                                                std::to_string(i % 7));
     CheckWindow(new ResultsFrame(test, FormatDialog::SAMPLE));
+    DestroyAllWindows();
+
+    // A test of the whole pool: a line for each of its subelements, and New Test.
+    App().exam = exam;
+    const auto whole = exam.GetAllQuestions(false);
+    UserQuestion::total_num = static_cast<int>(whole->size());
+    for (int i = 0; i < 11; ++i)
+        UserQuestion::GetWorkList()->push_back(whole->at(i).question.name);
+    CheckWindow(new ResultsFrame(*whole, FormatDialog::SAMPLE, &App()));
     DestroyAllWindows();
 
     // Without a needs-work list only the score, the counts and Done.

@@ -15,7 +15,7 @@ protected:
         exam = reader.readTxtFile(pool);
         dialog = new FormatDialog(&exam);
         radios = FindAll<wxRadioButton>(dialog);
-        ASSERT_EQ(radios.size(), 4u);
+        ASSERT_EQ(radios.size(), 5u);
         list = FindFirst<wxListBox>(dialog);
         file_text = FindFirst<wxTextCtrl>(dialog);
         file_label = FindByLabel(dialog, L"Needs-Work File Name:");
@@ -53,7 +53,12 @@ TEST_F(FormatDialogTest, OpensOnTheSampleExam) {
     EXPECT_EQ(radios[1]->GetLabel(), L"All questions");
     EXPECT_EQ(radios[2]->GetLabel(), L"All from topic:");
     EXPECT_EQ(radios[3]->GetLabel(), L"Use Needs-Work List");
+    EXPECT_EQ(radios[4]->GetLabel(), L"Review what is due");
     EXPECT_EQ(Enabled(), (std::vector<bool>{false, false, false, false, false}));
+    // Without a study history nothing is shown of it, and nothing can be reviewed.
+    EXPECT_FALSE(radios[4]->IsEnabled());
+    EXPECT_FALSE(FindByLabel(dialog, L"Progress\u2026")->IsEnabled());
+    EXPECT_NE(FindByLabel(dialog, L"No study history is kept during this run."), nullptr);
     EXPECT_TRUE(shuffle->GetValue());
     EXPECT_EQ(dialog->GetFormat(), FormatDialog::SAMPLE);
     EXPECT_TRUE(dialog->Shuffle());
@@ -163,10 +168,14 @@ TEST_F(FormatDialogTest, LayoutOfTheFileRowAndButtons) {
     const wxRect button = file_button->GetRect();
     EXPECT_EQ(text.GetRight() + 1 + 6, button.GetLeft()); // the text takes the rest of the row
     EXPECT_GE(text.GetWidth(), list->GetSize().GetWidth() / 2);
+    // As in the pool dialog: Progress… at the left, Cancel then OK at the right.
+    const wxRect progress = FindByLabel(dialog, L"Progress\u2026")->GetRect();
     const wxRect cancel = FindByLabel(dialog, L"Cancel")->GetRect();
     const wxRect ok_rect = ok->GetRect();
-    EXPECT_LT(cancel.GetRight(), ok_rect.GetLeft()); // side by side, Cancel first
-    const int middle = dialog->GetClientSize().GetWidth() / 2;
-    EXPECT_NEAR((cancel.GetLeft() + ok_rect.GetRight()) / 2, middle, 3);
+    EXPECT_LT(progress.GetRight(), cancel.GetLeft());
+    EXPECT_LT(cancel.GetRight(), ok_rect.GetLeft());
+    EXPECT_EQ(progress.GetLeft(), 12);
+    EXPECT_EQ(ok_rect.GetRight() + 1 + 12, dialog->GetClientSize().GetWidth());
+    EXPECT_EQ(progress.GetTop(), ok_rect.GetTop());
     EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());
 }

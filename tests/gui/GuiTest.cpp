@@ -1,6 +1,8 @@
 #include "GuiTest.h"
 
+#include "DataFolders.h"
 #include "IconResource.h"
+#include "PlatformFiles.h"
 #include "QuestionFrame.h"
 #include "UserQuestion.h"
 
@@ -25,10 +27,8 @@ void TestApp::Reset() {
     exam = Exam();
     questions.reset();
     format = FormatDialog::SAMPLE;
-    question_dialog = nullptr;
-    current = 0;
-    first_time = true;
-    question_size = wxSize();
+    history.reset();
+    ResetTest();
 }
 
 void TestApp::SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format) {
@@ -44,11 +44,6 @@ void GuiTest::SetUp() {
     setenv("XDG_DATA_HOME", user_home.path().c_str(), 1);
 #endif
     App().Reset();
-    UserQuestion::total_num = 0;
-    UserQuestion::total_correct = 0;
-    UserQuestion::total_answered = 0;
-    UserQuestion::window_position = wxDefaultPosition;
-    UserQuestion::GetWorkList()->clear();
 }
 
 void GuiTest::TearDown() {
@@ -60,6 +55,15 @@ DataDir::DataDir() {
     std::filesystem::create_directories(BinDir());
     std::filesystem::create_directories(ExamsDir());
     std::filesystem::create_directories(ImagesDir());
+    // For the tests that import; where no link can be made (Windows), none does.
+    std::error_code error;
+    std::filesystem::create_symlink(
+        PlatformFiles::Path(DataFolders::Importer(DataFolders::ExecutableDir())),
+        PlatformFiles::Path(Importer()), error);
+}
+
+std::string DataDir::Importer() const {
+    return DataFolders::Importer(BinDir());
 }
 
 void DataDir::WriteCatalogue(const std::string& content) const {

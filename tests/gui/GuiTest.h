@@ -34,15 +34,19 @@ public:
 
     using Main::exam;
     using Main::format;
+    using Main::history;
     using Main::LoadPool;
+    using Main::OpenHistory;
     using Main::questions;
     using Main::ReadExamsFile;
     using Main::ReadTstFile;
     using Main::ReadWorkListFile;
+    using Main::ResetTest;
     using Main::SetPaths;
     using Main::StartTest;
 
-    // Forgets the pool, the test and where it stood, as a new run would.
+    // Forgets the pool, the test, where it stood and the study history, as
+    // a new run would.
     void Reset();
     // Puts a test in place without the format dialog.
     void SetTest(std::vector<UserQuestion> test, FormatDialog::Formats test_format);
@@ -67,11 +71,13 @@ private:
     TempDir user_home;
 };
 
-// A folder like an installed program: bin/ beside share/zorvane.
+// A folder like an installed program: bin/ beside share/zorvane, with the
+// zorvane-import built beside the tests in bin/.
 class DataDir {
 public:
     DataDir();
     std::string BinDir() const { return dir.path() + "/bin"; }
+    std::string Importer() const;
     std::string ExamsDir() const { return dir.path() + "/share/zorvane/exams"; }
     std::string ImagesDir() const { return dir.path() + "/share/zorvane/images"; }
     void WriteCatalogue(const std::string& content) const;
@@ -90,6 +96,9 @@ std::string SmallPool();
 // A small pool as its publication reads in plain text, for the importer:
 // "Kestrel 2030-2034", in force from 2030-07-01.
 std::string PublishedKestrel();
+
+// How many warnings the toolkit has printed so far (none where it prints none).
+int GtkWarnings();
 
 // Deletes every top-level window and lets the toolkit finish its deferred work.
 void DestroyAllWindows();

@@ -6,8 +6,30 @@
 #include <wx/modalhook.h>
 
 #include <cstdio>
+#include <cstring>
+
+#ifdef __WXGTK__
+#include <glib.h>
+#endif
 
 namespace {
+
+int gtk_warnings = 0;
+
+#ifdef __WXGTK__
+// Counts the toolkit's warnings, so that a test can tell it caused none, and
+// writes them out as usual.
+GLogWriterOutput CountGtkWarnings(GLogLevelFlags level, const GLogField* fields, gsize n_fields,
+                                  gpointer data) {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+        for (gsize i = 0; i < n_fields; ++i)
+            if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0 &&
+                (std::strcmp(static_cast<const char*>(fields[i].value), "Gtk") == 0 ||
+                 std::strcmp(static_cast<const char*>(fields[i].value), "Gdk") == 0))
+                ++gtk_warnings;
+    return g_log_writer_default(level, fields, n_fields, data);
+}
+#endif
 
 // A toolkit assertion is a bug: it fails the test instead of opening its dialog.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -32,11 +54,18 @@ protected:
 
 } // namespace
 
+int GtkWarnings() {
+    return gtk_warnings;
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS(); // listing needs no display
 
+#ifdef __WXGTK__
+    g_log_set_writer_func(CountGtkWarnings, nullptr, nullptr);
+#endif
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "The window tests need a display: run them under xvfb-run.\n");

@@ -3,11 +3,15 @@
 
 #include "GuiTest.h"
 
+#include "Accessibility.h"
 #include "Catalogue.h"
+#include "ImportProgress.h"
 #include "PoolDialog.h"
+#include "utils.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +53,35 @@ protected:
 };
 
 const wxString kDash = wxString(L" \u2014 ");
+
+// Presses Cancel in the import's progress dialog as soon as ready says so.
+class CancelWhen : public wxTimer {
+public:
+    explicit CancelWhen(std::function<bool(const ImportReport&)> a_ready)
+        : ready(std::move(a_ready)) {
+        Start(5);
+    }
+    void Notify() override {
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* progress = dynamic_cast<ImportProgress*>(window))
+                if (!pressed && ready(progress->Report())) {
+                    pressed = true;
+                    Click(progress->FindWindow(wxID_CANCEL));
+                }
+    }
+    bool pressed = false;
+
+private:
+    std::function<bool(const ImportReport&)> ready;
+};
+
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().lexically_relative(folder).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Answers the pool dialog as a user who clicks Import…, then OK on what it selected.
 class ImportThenOk : public wxExpectModalBase<PoolDialog, ImportThenOk> {
@@ -96,7 +129,7 @@ TEST_F(PoolDialogTest, ShowsWhetherEachPoolIsInForceAndOffersTheCurrentOne) {
          2},
     };
     for (const auto& c : cases) {
-        PoolDialog dialog(catalogue, c.today, ProgramFolder(), UserFolder());
+        PoolDialog dialog(catalogue, c.today, ProgramFolder(), UserFolder(), data.Importer());
         const wxArrayString listed = Listed(dialog);
         EXPECT_EQ(std::vector<wxString>(listed.begin(), listed.end()), c.labels);
         EXPECT_EQ(dialog.GetSelection(), c.selected);
@@ -114,17 +147,21 @@ TEST_F(PoolDialogTest, ShowsWhetherEachPoolIsInForceAndOffersTheCurrentOne) {
     }
 }
 
+// A pool that both folders hold is offered once, as the user's own copy.
 TEST_F(PoolDialogTest, TheChoiceLoadsThePoolFromItsOwnFolder) {
-    data.WriteCatalogue("Kestrel\n");
+    data.WriteCatalogue("Kestrel\nFalcon\n");
     data.WritePool("Kestrel", Pool("Kestrel of the program", "2030-07-01"));
+    data.WritePool("Falcon", Pool("Falcon of the program", "2030-07-01"));
     WriteUserPool("Kestrel\n", "Kestrel", Pool("Kestrel of the user", "2030-07-01"));
     for (int index : {1, 0}) {
         Shown shown;
         bool loaded = false;
         wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(index, wxID_OK, &shown));
         ASSERT_TRUE(loaded);
-        EXPECT_EQ(shown.items.size(), 2u);
-        EXPECT_EQ(App().exam.name, index == 1 ? "Kestrel of the user" : "Kestrel of the program");
+        ASSERT_EQ(shown.items.size(), 2u);
+        EXPECT_TRUE(shown.items[0].StartsWith(L"Falcon"));
+        EXPECT_TRUE(shown.items[1].StartsWith(L"Kestrel"));
+        EXPECT_EQ(App().exam.name, index == 1 ? "Kestrel of the user" : "Falcon of the program");
         // Its figures are looked for beside it.
         EXPECT_EQ(App().GetDataPath(), index == 1 ? UserFolder() : ProgramFolder());
     }
@@ -134,7 +171,7 @@ TEST_F(PoolDialogTest, FirstRunSaysWhereTheOfficialPoolsArePublished) {
     data.WriteCatalogue("Sample Radio Basics\n");
     data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
     PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
-                      ProgramFolder(), UserFolder());
+                      ProgramFolder(), UserFolder(), data.Importer());
     wxStaticText* publisher = nullptr;
     for (wxStaticText* text : FindAll<wxStaticText>(&dialog))
         if (text->GetLabel().Contains(L"NCVEC"))
@@ -156,11 +193,14 @@ TEST_F(PoolDialogTest, FirstRunSaysWhereTheOfficialPoolsArePublished) {
 TEST_F(PoolDialogTest, ImportListsAndSelectsTheNewPool) {
     data.WriteCatalogue("Sample Radio Basics\n");
     data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
-    const std::string file = data.Write("kestrel.txt", PublishedKestrel());
+    // A name beyond ASCII reaches the importer as the file chooser gave it.
+    const std::string file = data.Write("Pr\xC3\xBC"
+                                        "fung \xCE\xA9.txt",
+                                        PublishedKestrel());
     // The program's folder is writable here: the pool goes there.
     {
         PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
-                          ProgramFolder(), UserFolder());
+                          ProgramFolder(), UserFolder(), data.Importer());
         wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Import\u2026")), FileChoice(file));
         const wxArrayString listed = Listed(dialog);
         ASSERT_EQ(listed.size(), 2u);
@@ -169,6 +209,26 @@ TEST_F(PoolDialogTest, ImportListsAndSelectsTheNewPool) {
         EXPECT_EQ(dialog.GetCatalogue().entries[1].folder, ProgramFolder());
         EXPECT_TRUE(FileExists(ProgramFolder() + "exams/Kestrel 2030-2034.txt"));
         EXPECT_FALSE(std::filesystem::exists(UserDataDir()));
+        // What was imported is said beneath the list, and to a screen reader.
+        const wxString said =
+            L"Imported \u201CKestrel 2030-2034\u201D: 2 questions, 0 figures, in force from "
+            L"2030-07-01.";
+        wxStaticText* line = nullptr;
+        for (wxStaticText* text : FindAll<wxStaticText>(&dialog))
+            if (Accessibility::IsNotification(text))
+                line = text;
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->IsShown());
+        wxString shown = line->GetLabelText(); // wrapped to the list's width
+        shown.Replace(L"\n", L" ");
+        EXPECT_EQ(shown, said);
+        EXPECT_EQ(Accessibility::GetName(line), said);
+
+        // Imported again, it says what it replaced.
+        wxTEST_DIALOG(Click(FindByLabel(&dialog, L"Import\u2026")), FileChoice(file));
+        EXPECT_EQ(Listed(dialog).size(), 2u);
+        EXPECT_EQ(Accessibility::GetName(line),
+                  said + L" It replaces the earlier import of \u201CKestrel 2030-2034\u201D.");
     }
 
     // A user who may not write there gets it in their own folder, and takes it.
@@ -206,7 +266,7 @@ TEST_F(PoolDialogTest, ImportsAnOfficialPublicationWithItsFigures) {
     data.WriteCatalogue("Sample Radio Basics\n");
     data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
     PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
-                      ProgramFolder(), UserFolder());
+                      ProgramFolder(), UserFolder(), data.Importer());
     // Long enough for the progress dialog, which is gone again afterwards.
     ASSERT_TRUE(dialog.ImportFile(publication));
     const wxArrayString listed = Listed(dialog);
@@ -217,4 +277,88 @@ TEST_F(PoolDialogTest, ImportsAnOfficialPublicationWithItsFigures) {
         EXPECT_TRUE(FileExists(ProgramFolder() + "images/2024-" + figure + ".png")) << figure;
     Flush();
     EXPECT_EQ(TopWindows().size(), 1u); // the pool dialog alone
+}
+
+// Cancel asks the importer to stop, on its standard input, and the pools stay
+// as they were, without a message.
+TEST_F(PoolDialogTest, CancelAsksTheImporterToStop) {
+    data.WriteCatalogue("Sample Radio Basics\nKestrel\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    data.WritePool("Kestrel", Pool("Kestrel", "2026-07-01"));
+    // An importer that reads a first page and waits for the request.
+    const std::string importer = data.Write("bin/slow-import", "#!/bin/sh\n"
+                                                               "echo 'progress pages 1 79'\n"
+                                                               "read request\n"
+                                                               "echo \"$request\" > \"$0.asked\"\n"
+                                                               "kill -TERM $$\n");
+    chmod(importer.c_str(), 0755);
+    PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                      ProgramFolder(), UserFolder(), importer);
+    dialog.SetSelection(0);
+    const std::string file = data.Write("kestrel.pdf", "%PDF-1.7\n");
+    const std::vector<std::string> before = FilesBelow(data.path());
+    const CancelWhen cancel([](const ImportReport& report) { return report.pages_read == 1; });
+    EXPECT_FALSE(dialog.ImportFile(file));
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_EQ(ReadWholeFile(importer + ".asked"), "cancel\n");
+    std::filesystem::remove(importer + ".asked");
+    EXPECT_EQ(FilesBelow(data.path()), before);
+    EXPECT_EQ(Listed(dialog).size(), 2u);
+    EXPECT_EQ(dialog.GetSelection(), 0); // as the user left it
+    Flush();
+    EXPECT_EQ(TopWindows().size(), 1u); // the pool dialog alone
+}
+
+// The real importer, cancelled while it reads the pages of a PDF publication.
+TEST_F(PoolDialogTest, CancelInTheMiddleOfAPdfLeavesTheFolderAsItWas) {
+    const std::string publication =
+        std::string(ZORVANE_SHARED_POOLS) +
+        "/sources/2026-2030 Technician Pool and Syllabus Public Release Feb 19 2026.pdf";
+    if (!FileExists(publication))
+        GTEST_SKIP() << "the published pools are not beside the project";
+    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                      ProgramFolder(), UserFolder(), data.Importer());
+    const std::vector<std::string> before = FilesBelow(data.path());
+    const CancelWhen cancel([](const ImportReport& report) { return report.pages_read >= 10; });
+    EXPECT_FALSE(dialog.ImportFile(publication));
+    EXPECT_TRUE(cancel.pressed);
+    EXPECT_EQ(FilesBelow(data.path()), before);
+    EXPECT_EQ(Listed(dialog).size(), 1u);
+}
+
+// A file that is no pool is refused in a message that says what it is.
+TEST_F(PoolDialogTest, ImportTellsWhatIsWrongWithTheFile) {
+    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                      ProgramFolder(), UserFolder(), data.Importer());
+    const struct {
+        std::string file;
+        const wchar_t* reason;
+    } cases[] = {
+        {data.Write("empty.docx", ""), L"the file is empty"},
+        {data.Write("pool.pdf", std::string("\0\0\0damaged", 10)),
+         L"damaged PDF: it does not begin as a PDF does; download it again"},
+        {data.Write("cut.pdf", "%PDF-1.7\n1 0 obj\n"),
+         L"damaged PDF: the file is cut short; download it again"},
+    };
+    for (const auto& c : cases) {
+        Shown shown;
+        bool imported = true;
+        wxTEST_DIALOG(imported = dialog.ImportFile(c.file), MessageBox(&shown));
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(shown.title, L"Import Failed");
+        EXPECT_EQ(shown.message, L"The file could not be imported as a question pool:\n" +
+                                     FileName2WStr(c.file) + L": " + c.reason +
+                                     L"\n\nThe pools already there are unchanged.");
+    }
+    // The importer itself missing.
+    PoolDialog without(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                       ProgramFolder(), UserFolder(), data.path() + "/bin/missing");
+    Shown shown;
+    wxTEST_DIALOG(without.ImportFile(cases[0].file), MessageBox(&shown));
+    EXPECT_TRUE(shown.message.Contains(L"bin/missing cannot be run: No such file or directory"))
+        << shown.message;
 }

@@ -7,12 +7,12 @@
 #include "Accessibility.h"
 #include "FigureWindow.h"
 #include "QuestionFrame.h"
+#include "ResultsFrame.h"
 #include "UserQuestion.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/settings.h>
-#include <wx/statbmp.h>
 #include <wx/uiaction.h>
 
 #include <map>
@@ -142,27 +142,81 @@ TEST_F(QuestionWindow, LongTextsAreBrokenAtAReadingWidth) {
     EXPECT_EQ(view.frame->GetSize().x, short_question.x);
 }
 
-TEST_F(QuestionWindow, KeepsItsSizeSoTheButtonsStayPut) {
+TEST_F(QuestionWindow, OneSizeForTheWholeTest) {
     Begin({"K1A01", "K1B01", "K2A01", "K2A02"}, PoolWithLongTexts());
-    wxWindow* next = View().Button(L"Next", 1);
-    const wxPoint first_next = next->GetScreenPosition();
-    Click(next);
-    Flush();
-    // The long question needs a taller window; it keeps that height after.
-    const wxSize tall = CurrentQuestion()->GetSize();
-    const wxPoint tall_next = View().Button(L"Next", 1)->GetScreenPosition();
-    EXPECT_GE(tall_next.y, first_next.y);
-    Click(View().Button(L"Next", 1));
-    Flush();
-    EXPECT_EQ(CurrentQuestion()->GetSize(), tall);
-    EXPECT_EQ(View().Button(L"Next", 1)->GetScreenPosition(), tall_next);
-    EXPECT_EQ(View().Button(L"Check Answer")->GetScreenPosition().y,
-              View().Button(L"Check Answer")->GetScreenPosition().y);
+    // The first window already has the room the long second question needs.
+    const wxSize size = CurrentQuestion()->GetSize();
+    EXPECT_EQ(size, QuestionFrame::TestSize(&App(), *App().questions));
+    const wxPoint next = View().Button(L"Next", 1)->GetScreenPosition();
+    const wxPoint check = View().Button(L"Check Answer")->GetScreenPosition();
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(CurrentQuestion()->GetSize(), size);
+        EXPECT_EQ(View().Button(L"Check Answer")->GetScreenPosition(), check);
+        if (n < 4) {
+            EXPECT_EQ(View().Button(L"Next", 1)->GetScreenPosition(), next);
+            // Judging changes the texts, not the window.
+            Toggle(View().Box(1));
+            Click(View().Button(L"Check Answer"));
+            EXPECT_EQ(CurrentQuestion()->GetSize(), size);
+            Click(View().Button(L"Next", 1));
+            Flush();
+        }
+    }
     // A window the user made larger stays larger.
-    CurrentQuestion()->SetSize(tall + wxSize(40, 30));
+    Click(View().Button(L"Previous", 1));
+    Flush();
+    CurrentQuestion()->SetSize(size + wxSize(40, 30));
     Click(View().Button(L"Next", 1));
     Flush();
-    EXPECT_EQ(CurrentQuestion()->GetSize(), tall + wxSize(40, 30));
+    EXPECT_EQ(CurrentQuestion()->GetSize(), size + wxSize(40, 30));
+}
+
+// Whole tests of the Technician pool in force, where the published pools are
+// beside the project, otherwise of the small pool with long texts: the size
+// is settled at the start, so that Next and Check Answer never move.
+TEST_F(QuestionWindow, SampleExamAndSubelementKeepOneSize) {
+    const std::string pools = ZORVANE_SHARED_POOLS;
+    const std::string tools = pools + "/tools/to_program_format.py";
+    std::string pool = PoolWithLongTexts();
+    if (FileExists(tools) && std::system("python3 -c pass") == 0) {
+        const std::string converted = data.path() + "/technician.txt";
+        const std::string command = "python3 '" + tools + "' '" + pools +
+                                    "/technician-2026-2030.txt' '" + converted +
+                                    "' Technician 2026 2026-07-01";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        pool = ReadWholeFile(converted);
+    }
+    data.WritePool("Pool", pool);
+    for (const bool sample : {true, false}) {
+        GuiTest::SetUp(); // a new run for each test
+        App().SetPaths(data.BinDir());
+        App().ReadTstFile("Pool");
+        const std::string first_subelement = App().exam.GetSubelementList()->front();
+        SCOPED_TRACE(sample ? "sample exam" : first_subelement);
+        auto test = sample ? App().exam.GetSampleTest(true)
+                           : App().exam.GetSubelementQuestions(first_subelement, false);
+        const int warnings = GtkWarnings();
+        App().SetTest(*test, sample ? FormatDialog::SAMPLE : FormatDialog::TOPIC);
+        App().ViewQuestion(false);
+        Flush();
+        const wxSize size = CurrentQuestion()->GetSize();
+        const wxPoint next = View().Button(L"Next", 1)->GetScreenPosition();
+        const wxPoint check = View().Button(L"Check Answer")->GetScreenPosition();
+        for (int n = 1; n <= UserQuestion::total_num; ++n) {
+            QuestionView view = View();
+            EXPECT_EQ(view.frame->GetSize(), size) << n;
+            EXPECT_EQ(view.Button(L"Check Answer")->GetScreenPosition(), check) << n;
+            wxWindow* forward = view.Button(L"Next", 1);
+            if (n < UserQuestion::total_num) {
+                EXPECT_EQ(forward->GetScreenPosition(), next) << n;
+            }
+            Click(forward ? forward : view.Button(L"Get Results", 1));
+            Flush();
+        }
+        EXPECT_EQ(GtkWarnings(), warnings);
+        DestroyAllWindows();
+    }
 }
 
 TEST_F(QuestionWindow, VerdictInWordsAndMarksOnTheChoices) {
@@ -292,6 +346,57 @@ TEST_F(QuestionWindow, KeysTickCheckAndMove) {
     EXPECT_EQ(View().Verdict(), L"Question 2 was wrong: it is on the needs-work list");
 }
 
+// A held Page Down, or Get Results pressed again, reaches a window that has
+// already handed the test on: the test still ends in one results window.
+TEST_F(QuestionWindow, KeysFasterThanTheWindowsEndInOneResultsWindow) {
+    const auto results = [] {
+        std::vector<ResultsFrame*> found;
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* frame = dynamic_cast<ResultsFrame*>(window))
+                found.push_back(frame);
+        return found;
+    };
+    for (const bool real_keys : {false, true}) {
+        SCOPED_TRACE(real_keys ? "keys of the keyboard" : "events on the last window");
+        Begin({"K1A01", "K1B01", "K2A01"});
+        Toggle(View().BoxFor("wrong one"));
+        Key(WXK_PAGEDOWN);
+        if (real_keys) {
+            wxUIActionSimulator keyboard;
+            for (int i = 0; i < 15; ++i) {
+                keyboard.Char(WXK_PAGEDOWN);
+                wxMilliSleep(20);
+                wxYield();
+            }
+            for (int i = 0; i < 40; ++i) {
+                wxMilliSleep(10);
+                wxYield();
+            }
+            Flush();
+            if (results().empty()) // the machine was slower than the keys
+                Key(WXK_PAGEDOWN);
+        } else {
+            Key(WXK_PAGEDOWN);
+            QuestionFrame* last = CurrentQuestion();
+            wxWindow* get_results = View().Button(L"Get Results", 1);
+            Click(get_results);
+            for (int i = 0; i < 15; ++i) {
+                wxKeyEvent event(wxEVT_CHAR_HOOK);
+                event.m_keyCode = WXK_PAGEDOWN;
+                event.SetEventObject(last);
+                last->HandleWindowEvent(event);
+            }
+            Click(get_results);
+        }
+        Flush();
+        ASSERT_EQ(results().size(), 1u);
+        EXPECT_EQ(FindFirst<wxListBox>(results().front())->GetStrings(),
+                  wxArrayString(1, L"K1A01"));
+        DestroyAllWindows();
+        GuiTest::SetUp();
+    }
+}
+
 TEST_F(QuestionWindow, FocusStartsOnTheFirstChoiceOrOnNext) {
     Begin({"K1A01", "K1B01"});
     EXPECT_EQ(wxWindow::FindFocus(), View().Box(0));
@@ -354,80 +459,160 @@ TEST_F(QuestionWindow, RealKeysTakeAWholeTest) {
     EXPECT_EQ(View().Title(), L"Question 2 of 3 (K1B01)");
 }
 
-TEST_F(QuestionWindow, FigureOpensBesideTheQuestionAndEscapeClosesIt) {
+TEST_F(QuestionWindow, OneFigureWindowBesideTheQuestionThatStaysPut) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    ASSERT_TRUE(wxImage(395, 366).SaveFile(wxString::FromUTF8(data.ImagesDir() + "/2030-K2-1.png"),
-                                           wxBITMAP_TYPE_PNG));
+    // A drawing of 400 by 300 pixels on a page with a white margin around it.
+    wxImage page(1000, 700);
+    page.SetRGB(wxRect(0, 0, 1000, 700), 255, 255, 255);
+    page.SetRGB(wxRect(250, 150, 400, 300), 0, 0, 0);
+    ASSERT_TRUE(
+        page.SaveFile(wxString::FromUTF8(data.ImagesDir() + "/2030-K2-1.png"), wxBITMAP_TYPE_PNG));
+    const int warnings = GtkWarnings();
     Begin({"K2A02", "K1A01"});
     QuestionFrame* question = CurrentQuestion();
     const wxRect area = WorkArea(question);
+    const wxRect question_at = question->GetRect();
+    const auto figures = [] {
+        std::vector<FigureWindow*> found;
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* figure = dynamic_cast<FigureWindow*>(window))
+                found.push_back(figure);
+        return found;
+    };
     Click(View().Button(L"View Diagram"));
-    FigureWindow* figure = nullptr;
-    for (wxTopLevelWindow* window : TopWindows())
-        if (auto* f = dynamic_cast<FigureWindow*>(window))
-            figure = f;
-    ASSERT_NE(figure, nullptr);
-    figure->Show(true);
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    FigureWindow* figure = figures().front();
     EXPECT_TRUE(area.Contains(figure->GetRect()));
-    EXPECT_TRUE(area.Contains(question->GetRect()));
     EXPECT_FALSE(figure->GetRect().Intersects(question->GetRect()));
-    // Small: shown larger than its own size.
-    EXPECT_GT(FindFirst<wxStaticBitmap>(figure)->GetBitmap().GetWidth(), 395);
+    EXPECT_EQ(question->GetRect(), question_at);
+    // Only the drawing is shown, in its own proportions.
+    EXPECT_EQ(figure->GetDrawing().GetSize(), wxSize(400, 300));
+    const wxRect picture = figure->PictureRect();
+    EXPECT_NEAR(picture.width * 3.0 / picture.height, 4.0, 0.05);
+    EXPECT_EQ(wxWindow::FindFocus()->GetParent(), figure);
+
+    // Pressed again, the same window comes to the front with the keyboard.
+    question->SetFocus();
+    Click(View().Button(L"View Diagram"));
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    EXPECT_EQ(figures().front(), figure);
+    EXPECT_EQ(wxWindow::FindFocus()->GetParent(), figure);
+
+    // The picture follows the window's size, in its own proportions.
+    figure->SetClientSize(figure->GetClientSize() * 2 + wxSize(0, 100));
+    Flush();
+    const wxRect larger = figure->PictureRect();
+    EXPECT_GT(larger.width, picture.width * 2);
+    EXPECT_NEAR(larger.width * 3.0 / larger.height, 4.0, 0.05);
 
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     escape.SetEventObject(figure);
     figure->HandleWindowEvent(escape);
     Flush();
-    for (wxTopLevelWindow* window : TopWindows())
-        EXPECT_EQ(dynamic_cast<FigureWindow*>(window), nullptr);
+    EXPECT_TRUE(figures().empty());
+    EXPECT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), question);
+    EXPECT_EQ(question->GetRect(), question_at);
+    EXPECT_EQ(GtkWarnings(), warnings);
 }
 
-TEST(FigurePlace, BesideTheQuestionWhereTheScreenHasRoom) {
-    const wxSize frame(0, 0);
-    const wxSize small(395, 366), large(826, 540);
+TEST(FigureDrawing, TheMarginIsNotShown) {
+    const auto page = [](int width, int height, const wxRect& ink, bool transparent) {
+        wxImage image(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 250, 252, 255); // nearly white paper
+        if (transparent) {
+            image.InitAlpha();
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    image.SetAlpha(x, y, 0);
+        }
+        if (!ink.IsEmpty()) {
+            image.SetRGB(ink, 20, 20, 20);
+            for (int y = ink.y; transparent && y <= ink.GetBottom(); ++y)
+                for (int x = ink.x; x <= ink.GetRight(); ++x)
+                    image.SetAlpha(x, y, 255);
+        }
+        return image;
+    };
+    const struct {
+        const char* what;
+        wxImage image;
+        wxRect drawing;
+    } cases[] = {
+        {"white margin", page(180, 120, wxRect(48, 30, 81, 67), false), wxRect(48, 30, 81, 67)},
+        {"transparent margin", page(180, 120, wxRect(0, 5, 10, 10), true), wxRect(0, 5, 10, 10)},
+        {"drawing to the edges", page(50, 40, wxRect(0, 0, 50, 40), false), wxRect(0, 0, 50, 40)},
+        {"one dot", page(50, 40, wxRect(49, 39, 1, 1), false), wxRect(49, 39, 1, 1)},
+        {"blank page", page(50, 40, wxRect(), false), wxRect(0, 0, 50, 40)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FigureWindow::DrawingBounds(c.image), c.drawing) << c.what;
+}
+
+TEST(FigurePlace, BesideTheQuestionWhereASideHasRoom) {
+    const wxSize frame(24, 24);
+    // The published Technician figures without their margins.
+    const wxSize t1(813, 670), t2(1408, 610);
+    // A question window centred on a 1024-pixel screen, and what must stay in
+    // view: its choices and buttons, and where it can, the question and the title.
+    const wxRect centred(187, 80, 650, 600);
+    const std::vector<wxRect> keep = {wxRect(199, 330, 300, 130), wxRect(199, 130, 200, 34),
+                                      wxRect(437, 240, 150, 34), wxRect(437, 540, 150, 34),
+                                      wxRect(405, 630, 214, 34)};
+    const std::vector<wxRect> texts = {wxRect(199, 190, 330, 40), wxRect(400, 84, 224, 20)};
     struct Case {
         const char* what;
         wxRect area;
         wxRect question;
         wxSize image;
-        bool question_moves;
-        bool covers;
+        bool covers_question;
     };
     const Case cases[] = {
-        {"wide screen, room on the right", wxRect(0, 0, 1920, 1080), wxRect(100, 100, 650, 600),
-         large, false, false},
-        {"room on the left only", wxRect(0, 0, 1920, 1080), wxRect(1200, 100, 650, 600), large,
-         false, false},
-        {"1366 wide, centred: moved aside", wxRect(0, 0, 1366, 768), wxRect(358, 80, 650, 600),
-         large, true, false},
-        {"1024 wide, large figure scaled into the room", wxRect(0, 0, 1024, 768),
-         wxRect(187, 80, 650, 600), large, true, false},
-        {"1024 wide, small figure kept legible", wxRect(0, 0, 1024, 768), wxRect(187, 80, 650, 600),
-         small, true, true},
-        {"work area not at the origin", wxRect(0, 32, 1366, 736), wxRect(0, 40, 650, 600), small,
-         false, false},
+        {"wide screen: beside, on the right", wxRect(0, 0, 1920, 1080), wxRect(100, 100, 650, 600),
+         t1, false},
+        {"room on the left only", wxRect(0, 0, 1920, 1080), wxRect(1200, 100, 650, 600), t1, false},
+        {"1366 wide, centred: scaled to the room", wxRect(0, 0, 1366, 768),
+         wxRect(358, 80, 650, 600), t1, false},
+        {"work area not at the origin", wxRect(0, 32, 1366, 736), wxRect(0, 40, 650, 600), t1,
+         false},
+        {"1024 wide, centred: over the question", wxRect(0, 0, 1024, 768), centred, t2, true},
+        {"1024 wide, a taller figure", wxRect(0, 0, 1024, 768), centred, t1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const double preferred = FigureWindow::PreferredScale(c.image);
-        const double least = FigureWindow::LeastScale(c.image);
-        const auto placed =
-            FigureWindow::Arrange(c.area, c.question, c.image, frame, preferred, least);
+        const double least = FigureWindow::LeastScale();
+        const auto placed = FigureWindow::Arrange(c.area, c.question, keep, texts, c.image, frame,
+                                                  preferred, least);
         EXPECT_TRUE(c.area.Contains(placed.figure));
-        EXPECT_TRUE(c.area.Contains(placed.question));
-        EXPECT_EQ(placed.question.GetSize(), c.question.GetSize());
-        EXPECT_EQ(placed.question.y, c.question.y);
-        EXPECT_EQ(placed.question != c.question, c.question_moves);
-        EXPECT_EQ(placed.figure.Intersects(placed.question), c.covers);
+        EXPECT_EQ(placed.figure.Intersects(c.question), c.covers_question);
+        for (const wxRect& part : keep)
+            EXPECT_FALSE(c.covers_question && placed.figure.Intersects(part));
+        // Over the question, the question stays readable where it can.
+        EXPECT_FALSE(c.covers_question && placed.figure.Intersects(texts.front()));
         EXPECT_GE(placed.scale, least - 1e-9);
         EXPECT_LE(placed.scale, preferred + 1e-9);
-        EXPECT_NEAR(placed.figure.width, c.image.x * placed.scale, 1.0);
+        EXPECT_NEAR(placed.figure.width, c.image.x * placed.scale + frame.x, 1.0);
+        EXPECT_NEAR(placed.figure.height, c.image.y * placed.scale + frame.y, 1.0);
+        if (!c.covers_question) {
+            // As large as the room beside allows, up to the preferred scale.
+            const int room =
+                std::max(c.area.GetRight() - c.question.GetRight(), c.question.x - c.area.x) - 12;
+            EXPECT_TRUE(placed.scale >= preferred - 1e-9 || placed.figure.width >= room - 1)
+                << placed.scale << " " << placed.figure.width << " of " << room;
+        }
     }
     // Small figures are enlarged, large ones not.
-    EXPECT_GT(FigureWindow::PreferredScale(small), 1.4);
-    EXPECT_EQ(FigureWindow::PreferredScale(large), 1.0);
+    EXPECT_GT(FigureWindow::PreferredScale(wxSize(395, 366)), 1.4);
+    EXPECT_EQ(FigureWindow::PreferredScale(wxSize(826, 540)), 1.0);
+    // Without room anywhere: the legible minimum, still on the screen.
+    const auto cramped = FigureWindow::Arrange(wxRect(0, 0, 800, 600), wxRect(0, 0, 800, 600),
+                                               {wxRect(0, 0, 800, 600)}, {}, t2, frame, 1.0, 0.35);
+    EXPECT_DOUBLE_EQ(cramped.scale, 0.35);
+    EXPECT_TRUE(wxRect(0, 0, 800, 600).Contains(cramped.figure));
 }
 
 TEST(TextSize, TheDesktopsWhenLarger) {

@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "Accessibility.h"
 #include "ResultsFrame.h"
 #include "UserQuestion.h"
 
@@ -80,11 +81,14 @@ TEST_F(Results, ScoreLines) {
          L"25 of 35 right, 10 not answered"},
         {FormatDialog::SAMPLE, 37, 37, 50, L"You passed with 74.0 %",
          L"37 of 50 right, 13 not answered"},
-        // Other tests score the answers given.
+        // Other tests score the answers given, and say so.
         {FormatDialog::ALL, 2, 3, 3, L"Final Score is 66.7 %", L"2 of 3 right, all answered"},
-        {FormatDialog::ALL, 2, 3, 5, L"Final Score is 66.7 %", L"2 of 5 right, 2 not answered"},
+        {FormatDialog::ALL, 2, 3, 5, L"Final Score is 66.7 %",
+         L"2 of the 3 answered right; 2 not answered"},
+        {FormatDialog::TOPIC, 6, 26, 40, L"Final Score is 23.1 %",
+         L"6 of the 26 answered right; 14 not answered"},
         {FormatDialog::TOPIC, 0, 1, 1, L"Final Score is 0.0 %", L"0 of 1 right, all answered"},
-        {FormatDialog::WORK_LIST, 0, 0, 4, L"Final Score is 0 %", L"0 of 4 right, 4 not answered"},
+        {FormatDialog::WORK_LIST, 0, 0, 4, L"Final Score is 0 %", L"4 not answered"},
     };
     for (const Case& c : cases) {
         ResultsFrame* frame = Open(c.format, c.correct, c.answered, {}, c.total);
@@ -119,6 +123,17 @@ TEST_F(Results, NoListWithoutNeedsWork) {
     EXPECT_EQ(FindByLabel(frame, L"Save Needs Work List"), nullptr);
     EXPECT_EQ(FindFirst<wxStaticBox>(frame), nullptr);
     EXPECT_NE(FindByLabel(frame, L"Done"), nullptr);
+}
+
+TEST_F(Results, OpensWithTheKeyboardOnDoneAndSaysTheScore) {
+    ResultsFrame* frame = Open(FormatDialog::TOPIC, 6, 26, {"T1A01"}, 40);
+    wxTheApp->ProcessPendingEvents(); // what the window does once shown
+    EXPECT_EQ(wxWindow::FindFocus(), FindByLabel(frame, L"Done"));
+    wxStaticText* score = FindAll<wxStaticText>(frame).at(0);
+    EXPECT_TRUE(Accessibility::IsNotification(score));
+    EXPECT_EQ(Accessibility::GetName(score),
+              L"Final Score is 23.1 %. 6 of the 26 answered right; 14 not answered.");
+    EXPECT_EQ(Accessibility::GetName(FindFirst<wxListBox>(frame)), L"Needs Work List");
 }
 
 TEST_F(Results, SavedListReadsBackInOrder) {

@@ -57,11 +57,14 @@ TEST_F(ShortTest, SampleExamFromThePoolDialogToTheResults) {
     // A sample exam is scored out of all its questions, answered or not.
     EXPECT_EQ(FindAll<wxStaticText>(results).at(0)->GetLabel(),
               wxString::Format(L"You failed with %.1f %%", 100.0 / total));
-    // The wrong answer is on the needs-work list the window shows.
+    // The wrong answer and the questions passed by, which count as wrong, are
+    // on the needs-work list the window shows.
     auto* list = FindFirst<wxListBox>(results);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetCount(), 1u);
-    EXPECT_EQ(list->GetString(0).utf8_string(), App().questions->at(1).question.name);
+    ASSERT_EQ(list->GetCount(), static_cast<unsigned>(total - 1));
+    for (int i = 1; i < total; ++i)
+        EXPECT_NE(list->FindString(wxString::FromUTF8(App().questions->at(i).question.name)),
+                  wxNOT_FOUND);
 }
 
 TEST_F(ShortTest, NeedsWorkListIsSavedAndReadUnderANameBeyondAscii) {

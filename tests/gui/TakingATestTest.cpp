@@ -6,8 +6,6 @@
 #include "ResultsFrame.h"
 #include "UserQuestion.h"
 
-#include <wx/statbmp.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -247,22 +245,20 @@ TEST_F(TakingATest, FigureWindowShowsTheQuestionsFigure) {
         image.SaveFile(wxString::FromUTF8(data.ImagesDir() + "/2030-K2-1.png"), wxBITMAP_TYPE_PNG));
     Begin({"K2A02", "K1A01"});
     Click(View().Button(L"View Diagram"));
-    Click(View().Button(L"View Diagram"));
+    Click(View().Button(L"View Diagram")); // the same window, brought to the front
     std::vector<FigureWindow*> figures;
     for (wxTopLevelWindow* window : TopWindows())
         if (auto* figure = dynamic_cast<FigureWindow*>(window))
             figures.push_back(figure);
-    ASSERT_EQ(figures.size(), 2u);
+    ASSERT_EQ(figures.size(), 1u);
     EXPECT_EQ(figures[0]->GetTitle(), L"K2-1");
-    const auto* picture = FindFirst<wxStaticBitmap>(figures[0]);
-    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(figures[0]->GetFilename(), data.BinDir() + "/../share/zorvane/images/2030-K2-1.png");
     // A small figure is shown larger, so that its labels can be read.
-    EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(60, 40));
-    EXPECT_EQ(figures[0]->GetClientSize(), wxSize(60, 40));
+    EXPECT_EQ(figures[0]->PictureRect().GetSize(), wxSize(60, 40));
 
-    Next(); // the figure windows stay
+    Next(); // the figure window stays
     EXPECT_EQ(View().Button(L"View Diagram"), nullptr);
-    EXPECT_EQ(TopWindows().size(), 3u);
+    EXPECT_EQ(TopWindows().size(), 2u);
 }
 
 TEST_F(TakingATest, MissingFigureStillOpensAWindow) {
@@ -274,7 +270,7 @@ TEST_F(TakingATest, MissingFigureStillOpensAWindow) {
             figure = f;
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->GetTitle(), L"K1");
-    EXPECT_EQ(FindFirst<wxStaticBitmap>(figure), nullptr);
+    EXPECT_FALSE(figure->GetDrawing().IsOk());
     // In place of the figure, why it is missing.
     ASSERT_NE(FindFirst<wxStaticText>(figure), nullptr);
     EXPECT_EQ(FindFirst<wxStaticText>(figure)->GetLabelText(),

@@ -12,7 +12,6 @@
 #include "UserQuestion.h"
 
 #include <wx/display.h>
-#include <wx/statbmp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,11 +111,14 @@ TEST_F(WholePool, EveryQuestionAnsweredCheckedAndTheListSaved) {
         EXPECT_EQ(view.Score(), wxString::FromUTF8(Percent(right, n))) << question.name;
 
         if (!question.figure.empty()) {
+            const int warnings = GtkWarnings();
             Click(view.Button(L"View Diagram"));
+            Flush();
             const auto shown = Figures();
             ASSERT_EQ(shown.size(), 1u) << question.name;
             EXPECT_EQ(shown[0]->GetTitle(), wxString::FromUTF8(question.figure));
-            EXPECT_TRUE(FindFirst<wxStaticBitmap>(shown[0])->GetBitmap().IsOk()) << question.figure;
+            EXPECT_TRUE(shown[0]->GetDrawing().IsOk()) << question.figure;
+            EXPECT_EQ(GtkWarnings(), warnings) << question.figure;
             shown[0]->Destroy();
             ++figures;
         }
@@ -152,7 +154,7 @@ TEST_F(WholePool, EveryQuestionAnsweredCheckedAndTheListSaved) {
 }
 
 // A sample exam as a student steps through it: every window inside the
-// screen, and the bottom Next button where the pointer left it nearly always.
+// screen, and the bottom Next button where the pointer left it.
 TEST_F(WholePool, SampleExamWindowsStayOnScreenAndStill) {
     bool loaded = false;
     wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK));
@@ -186,7 +188,6 @@ TEST_F(WholePool, SampleExamWindowsStayOnScreenAndStill) {
         Click(next);
         Flush();
     }
-    // The window grows only when a question needs more room than any before
-    // it: some four times in a sample exam.
-    EXPECT_LE(moved, 12) << "of " << total - 2 << " steps";
+    // The window's size is settled when the test starts.
+    EXPECT_EQ(moved, 0) << "of " << total - 2 << " steps";
 }

@@ -15,7 +15,10 @@ done
 /usr/bin/python3 -c "import pyatspi" 2>/dev/null || { echo "skipped: python3-pyatspi is not installed"; exit 77; }
 
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+# The user's own data folder is a scratch folder too: the program keeps its
+# study history there.
+home=$(mktemp -d)
+trap 'chmod -R u+w "$prefix" 2>/dev/null; rm -rf "$prefix" "$home"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/zorvane bin/zorvane-import \
@@ -35,14 +38,13 @@ appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/io.github.zorv
 
 # In a sanitizer build the installed program reports the toolkit's leaks too.
 LSAN_OPTIONS="suppressions=$source/tools/suppressions/lsan-toolkit.supp:print_suppressions=0" \
+    XDG_DATA_HOME="$home/first-run" \
     "$source/tools/run-with-atspi" /usr/bin/python3 "$source/tests/install/installed_program.py" \
     "$prefix/bin/zorvane"
 
 # A normal user, who may not write in the program's folder, imports pools into
 # their own data folder, with zorvane-import and with the dialog's Import...,
 # and takes them in the installed program.
-home=$(mktemp -d)
-trap 'chmod -R u+w "$prefix" 2>/dev/null; rm -rf "$prefix" "$home"' EXIT
 chmod -R a-w "$prefix/share/zorvane"
 chmod 755 "$prefix" "$home"
 as_user=""

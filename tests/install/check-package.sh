@@ -12,7 +12,7 @@ trap 'rm -rf "$out"' EXIT
 deb=$(ls "$out"/zorvane_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libwxgtk3.2-1 libwxbase3.2-1 libpoppler126; do
+for package in libwxgtk3.2-1 libwxbase3.2-1 libpoppler126 libsqlite3-0; do
     echo "$depends" | grep -q "$package" || { echo "missing dependency $package"; exit 1; }
 done
 contents=$(dpkg-deb -c "$deb")

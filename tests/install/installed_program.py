@@ -5,7 +5,8 @@ with, then cancels. Run under tools/run-with-atspi.
 
 With POOL (a pool imported before, such as "Kestrel 2030-2034"), it checks
 that the pool dialog lists it, and with PUBLICATION it first imports that file
-with the dialog's Import... button; then it takes the pool in a test up to the
+with the dialog's Import... button, which runs the installed zorvane-import,
+and checks that the dialog says so; then it takes the pool in a test up to the
 first question window."""
 
 import os
@@ -44,6 +45,10 @@ try:
         chooser = zorvane.window(app, "Import a Question Pool")
         zorvane.choose_file(chooser, sys.argv[3], settle=3.0)
         dialog = zorvane.window(app, TITLE)
+        # The dialog says what it imported.
+        said = [n.name for n in zorvane.find_all(dialog, "notification")]
+        if not any(s.startswith("Imported \u201c%s\u201d: " % pool) for s in said):
+            sys.exit("after Import... the dialog says %r" % said)
     pools = zorvane.list_items(dialog)
     zorvane.choose_item(dialog, entry(pools, pool))
     zorvane.press(zorvane.find(dialog, "push button", "OK"))

@@ -1,15 +1,32 @@
-#include "PdfPageReader.h"
+#include "PopplerReader.h"
 
+#include <Error.h>
 #include <GfxState.h>
+#include <GlobalParams.h>
+#include <PDFDoc.h>
 #include <Stream.h>
+#include <TextOutputDev.h>
+#include <goo/GooString.h>
 
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// Far beyond any pool publication (the largest has 121 pages), and small
+// enough that a file claiming more cannot make the reading run long.
+const int kMostPages = 2000;
+const std::chrono::seconds kLongestReading(50);
 
 // Far beyond the figures of any pool publication (a few megapixels in all),
 // and small enough that a file claiming more cannot fill the memory.
@@ -89,64 +106,116 @@ std::string ReadSamples(Stream* str, int width, int height, int components, int 
     return got == size ? samples : std::string();
 }
 
-} // namespace
+void Quiet(ErrorCategory, Goffset, const char*) {}
 
-PdfPageReader::Budget::Budget(std::chrono::steady_clock::duration time)
+void SetUpPoppler() {
+    static bool done = false;
+    if (done)
+        return;
+    // Damaged files make the library complain on standard error; the reader
+    // reports in one line instead.
+    setErrorCallback(Quiet);
+    if (!globalParams)
+        globalParams = std::make_unique<GlobalParams>();
+    globalParams->setTextEncoding("UTF-8");
+    done = true;
+}
+
+// What the reading of a file may still use, and the first thing that went
+// wrong with it.
+struct Budget {
+    explicit Budget(std::chrono::steady_clock::duration time);
+    // True once something went wrong or the time is up.
+    bool Failed();
+
+    std::chrono::steady_clock::time_point deadline;
+    std::uint64_t pixels_left;
+    std::size_t images = 0;
+    std::string failure;
+};
+
+// For the library's page display: stops it once the budget has failed.
+bool AbortCheck(void* budget) {
+    return static_cast<Budget*>(budget)->Failed();
+}
+
+// Reads one page: its text, as the library's text output arranges it in
+// lines of placed words, and the pictures it draws, each decoded and made a
+// PNG file.
+class PageReader : public TextOutputDev {
+public:
+    PageReader(Budget& budget, int page);
+
+    bool needNonText() override { return true; }
+    void drawImageMask(GfxState*, Object*, Stream*, int, int, bool, bool, bool) override {}
+    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                   GfxImageColorMap* colorMap, bool, const int*, bool inlineImg) override;
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                         GfxImageColorMap* colorMap, bool, Stream*, int, int, bool, bool) override;
+    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* colorMap, bool, Stream* maskStr, int maskWidth,
+                             int maskHeight, GfxImageColorMap* maskColorMap, bool) override;
+
+    std::vector<PdfLayout::Picture> pictures; // in the order the page draws them
+
+private:
+    void Take(GfxState* state, Object* ref, Stream* str, int width, int height,
+              GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
+              GfxImageColorMap* maskColorMap);
+    void Fail(const std::string& why);
+
+    Budget& budget;
+    int page;
+    std::set<std::pair<int, int>> seen; // pictures drawn before, by object
+};
+
+Budget::Budget(std::chrono::steady_clock::duration time)
     : deadline(std::chrono::steady_clock::now() + time), pixels_left(kMostTotalPixels) {}
 
-bool PdfPageReader::Budget::Failed() {
+bool Budget::Failed() {
     if (failure.empty() && std::chrono::steady_clock::now() > deadline)
         failure = "reading it takes too long; it is not a question pool publication";
     return !failure.empty();
 }
 
-PdfPageReader::PdfPageReader(Budget& budget, int page)
+PageReader::PageReader(Budget& budget, int page)
     : TextOutputDev(nullptr, nullptr, false, 0, false), budget(budget), page(page) {}
-
-bool PdfPageReader::AbortCheck(void* budget) {
-    return static_cast<Budget*>(budget)->Failed();
-}
-
-std::string PdfPageReader::PictureName(int page, std::size_t index) {
-    return "picture " + std::to_string(index) + " on page " + std::to_string(page);
-}
 
 // Pictures inside the text (inline images) are never figures; the library
 // skips their data itself.
-void PdfPageReader::drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                              GfxImageColorMap* colorMap, bool, const int*, bool inlineImg) {
+void PageReader::drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                           GfxImageColorMap* colorMap, bool, const int*, bool inlineImg) {
     if (!inlineImg)
         Take(state, ref, str, width, height, colorMap, nullptr, 0, 0, nullptr);
 }
 
-void PdfPageReader::drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width,
-                                    int height, GfxImageColorMap* colorMap, bool, Stream*, int, int,
-                                    bool, bool) {
+void PageReader::drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                 GfxImageColorMap* colorMap, bool, Stream*, int, int, bool, bool) {
     Take(state, ref, str, width, height, colorMap, nullptr, 0, 0, nullptr);
 }
 
-void PdfPageReader::drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width,
-                                        int height, GfxImageColorMap* colorMap, bool,
-                                        Stream* maskStr, int maskWidth, int maskHeight,
-                                        GfxImageColorMap* maskColorMap, bool) {
+void PageReader::drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width,
+                                     int height, GfxImageColorMap* colorMap, bool, Stream* maskStr,
+                                     int maskWidth, int maskHeight, GfxImageColorMap* maskColorMap,
+                                     bool) {
     Take(state, ref, str, width, height, colorMap, maskStr, maskWidth, maskHeight, maskColorMap);
 }
 
-void PdfPageReader::Fail(const std::string& why) {
+void PageReader::Fail(const std::string& why) {
     if (budget.failure.empty())
-        budget.failure = PictureName(page, pictures.size() + 1) + " " + why;
+        budget.failure = PdfLayout::PictureName(page, pictures.size() + 1) + " " + why;
 }
 
-void PdfPageReader::Take(GfxState* state, Object* ref, Stream* str, int width, int height,
-                         GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
-                         GfxImageColorMap* maskColorMap) {
+void PageReader::Take(GfxState* state, Object* ref, Stream* str, int width, int height,
+                      GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
+                      GfxImageColorMap* maskColorMap) {
     if (budget.Failed() || !colorMap || !colorMap->isOk())
         return;
     // A logo repeated on every page is one picture.
     if (ref && ref->isRef() && !seen.insert({ref->getRef().num, ref->getRef().gen}).second)
         return;
 
-    Picture picture;
+    PdfLayout::Picture picture;
     const double* m = state->getCTM();
     const double xs[] = {m[4], m[0] + m[4], m[2] + m[4], m[0] + m[2] + m[4]};
     const double ys[] = {m[5], m[1] + m[5], m[3] + m[5], m[1] + m[3] + m[5]};
@@ -232,3 +301,90 @@ void PdfPageReader::Take(GfxState* state, Object* ref, Stream* str, int width, i
     out.CopyTo(&picture.png[0], picture.png.size());
     pictures.push_back(std::move(picture));
 }
+
+std::string Utf8(const GooString* text) {
+    return text ? std::string(text->c_str(), text->getLength()) : std::string();
+}
+
+// The words of a line, placed.
+PdfLayout::Line ReadLine(const TextLine* text_line, int block) {
+    PdfLayout::Line line;
+    line.block = block;
+    for (const TextWord* word = text_line->getWords(); word; word = word->getNext()) {
+        PdfLayout::Word placed;
+        word->getBBox(&placed.left, &placed.top, &placed.right, &placed.bottom);
+        placed.base = word->getBaseline();
+        placed.size = word->getFontSize();
+        const std::unique_ptr<GooString> text(word->getText());
+        placed.text = Utf8(text.get());
+        line.words.push_back(std::move(placed));
+    }
+    return line;
+}
+
+const char* const kBrokenIndex = "damaged PDF: its index of objects is broken; download it again";
+
+} // namespace
+
+namespace PopplerReader {
+
+PdfLayout ReadLayout(const std::string& bytes,
+                     const std::function<void(int page, int pages)>& page_read) {
+    SetUpPoppler();
+    wxLogNull quiet;
+    if (bytes.compare(0, 5, "%PDF-") != 0)
+        throw std::runtime_error("not a PDF file");
+    // The end of the file says where its index is; a file cut short lacks it,
+    // and what the library would rebuild of it is only a part of the pool.
+    const std::size_t tail = bytes.size() > 2048 ? bytes.size() - 2048 : 0;
+    if (bytes.find("%%EOF", tail) == std::string::npos)
+        throw std::runtime_error("damaged PDF: the file is cut short; download it again");
+
+    bool rebuilt = false;
+    // The library only reads the bytes it is given.
+    auto* stream = new MemStream(const_cast<char*>(bytes.data()), 0,
+                                 static_cast<Goffset>(bytes.size()), Object(objNull));
+    PDFDoc doc(stream, std::nullopt, std::nullopt, nullptr, [&rebuilt] { rebuilt = true; });
+    if (rebuilt)
+        throw std::runtime_error(kBrokenIndex);
+    if (!doc.isOk()) {
+        if (doc.getErrorCode() == errEncrypted)
+            throw std::runtime_error("the PDF is locked with a password; import the .docx "
+                                     "publication or a PDF without a password");
+        throw std::runtime_error("damaged PDF: it cannot be read");
+    }
+    const int pages = doc.getNumPages();
+    if (pages <= 0)
+        throw std::runtime_error("damaged PDF: it has no pages");
+    if (pages > kMostPages)
+        throw std::runtime_error("the PDF has " + std::to_string(pages) +
+                                 " pages, more than any question pool");
+
+    Budget budget(kLongestReading);
+    PdfLayout layout;
+    int block = 0;
+    for (int page = 1; page <= pages; ++page) {
+        PageReader reader(budget, page);
+        doc.displayPage(&reader, page, 72, 72, 0, true, false, false, AbortCheck, &budget);
+        if (budget.Failed())
+            throw std::runtime_error(budget.failure);
+        if (rebuilt)
+            throw std::runtime_error(kBrokenIndex);
+        PdfLayout::Page read;
+        read.width = doc.getPageCropWidth(page);
+        TextPage* text = reader.takeText();
+        for (const TextFlow* flow = text->getFlows(); flow; flow = flow->getNext())
+            for (const TextBlock* blk = flow->getBlocks(); blk; blk = blk->getNext(), ++block)
+                for (const TextLine* line = blk->getLines(); line; line = line->getNext())
+                    if (line->getWords())
+                        read.lines.push_back(ReadLine(line, block));
+        text->decRefCnt();
+        read.pictures = std::move(reader.pictures);
+        layout.pages.push_back(std::move(read));
+        if (page_read)
+            page_read(page, pages);
+    }
+    return layout;
+}
+
+} // namespace PopplerReader

@@ -1,0 +1,56 @@
+#include "PassChance.h"
+
+#include "Exam.h"
+
+#include <algorithm>
+
+namespace PassChance {
+
+int PassMark(int questions) {
+    return (74 * questions + 99) / 100;
+}
+
+double OfQuestion(const QuestionRecord* record) {
+    double chance = kGuess;
+    if (!record)
+        return chance;
+    const int kept = std::min(record->answers, QuestionRecord::kRecentAnswers);
+    for (int back = kept - 1; back >= 0; --back)
+        chance = (chance + (record->RightAt(back) ? 1.0 : 0.0)) / 2;
+    return chance;
+}
+
+double AtLeast(const std::vector<double>& chances, int needed) {
+    // exactly[k]: the chance that k of the questions so far are right.
+    std::vector<double> exactly(chances.size() + 1, 0.0);
+    exactly[0] = 1.0;
+    for (std::size_t n = 0; n < chances.size(); ++n) {
+        const double p = chances[n];
+        for (std::size_t k = n + 1; k > 0; --k)
+            exactly[k] = exactly[k] * (1 - p) + exactly[k - 1] * p;
+        exactly[0] *= 1 - p;
+    }
+    double chance = 0;
+    for (std::size_t k = static_cast<std::size_t>(std::max(needed, 0)); k < exactly.size(); ++k)
+        chance += exactly[k];
+    return std::min(chance, 1.0);
+}
+
+double OfPassing(const Exam& exam, const QuestionRecords& records) {
+    std::vector<double> groups;
+    for (const Subelement& sub : exam.subelement) {
+        for (const Topic& topic : sub.topic) {
+            if (topic.question.empty())
+                continue;
+            double sum = 0;
+            for (const Question& question : topic.question) {
+                const auto found = records.find(question.name);
+                sum += OfQuestion(found == records.end() ? nullptr : &found->second);
+            }
+            groups.push_back(sum / static_cast<double>(topic.question.size()));
+        }
+    }
+    return AtLeast(groups, PassMark(static_cast<int>(groups.size())));
+}
+
+} // namespace PassChance

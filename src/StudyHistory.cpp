@@ -1,0 +1,469 @@
+#include "StudyHistory.h"
+
+#include "Exam.h"
+#include "PlatformFiles.h"
+#include "PoolEdition.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr int kBusyMilliseconds = 2000;
+
+// The tables of version 1. The answers are the history itself; the records
+// of the questions are kept beside them, updated in the same transaction, so
+// that progress is read from one row per question however long the history.
+const char* const kSchema = R"(
+CREATE TABLE pools (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    effective TEXT NOT NULL,
+    UNIQUE (name, effective)
+);
+CREATE TABLE answers (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    time INTEGER NOT NULL, -- seconds since 1970-01-01 UTC
+    correct INTEGER NOT NULL -- 1 right, 0 wrong
+);
+CREATE TABLE questions (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    answers INTEGER NOT NULL,
+    recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    box INTEGER NOT NULL,
+    PRIMARY KEY (pool, question)
+) WITHOUT ROWID;
+CREATE TABLE settings (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+PRAGMA user_version = 1;
+)";
+
+// A failed SQLite call, with a reason a user can read.
+struct Failure {
+    int code;
+    std::string reason;
+};
+
+std::string Reason(sqlite3* db, int code) {
+    const int primary = code & 0xff;
+    const int system_error = db ? sqlite3_system_errno(db) : 0;
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "another program kept it locked for more than " +
+               std::to_string(kBusyMilliseconds / 1000) + " seconds";
+    case SQLITE_CORRUPT:
+        return "the file is damaged";
+    case SQLITE_NOTADB:
+        return "the file is not a study history (not a SQLite database)";
+    case SQLITE_READONLY:
+        return system_error != 0 ? std::strerror(system_error)
+                                 : "it may be read but not written (the file or its folder)";
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+        // The system's own text says most: "Permission denied", "No space
+        // left on device", "Read-only file system".
+        if (system_error != 0)
+            return std::strerror(system_error);
+        break;
+    default:
+        break;
+    }
+    return sqlite3_errstr(code);
+}
+
+bool Damaged(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+void Check(sqlite3* db, int code) {
+    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
+        throw Failure{code, Reason(db, code)};
+}
+
+// One prepared statement: values are only ever bound, never written into SQL.
+class Statement {
+public:
+    Statement(sqlite3* a_db, const char* sql) : db(a_db) {
+        Check(db, sqlite3_prepare_v2(db, sql, -1, &statement, nullptr));
+    }
+    ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const std::string& text) {
+        Check(db, sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                                    SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t value) {
+        Check(db, sqlite3_bind_int64(statement, index, value));
+        return *this;
+    }
+    // True while there is a row to read.
+    bool Step() {
+        const int code = sqlite3_step(statement);
+        Check(db, code);
+        return code == SQLITE_ROW;
+    }
+    std::int64_t Integer(int column) const { return sqlite3_column_int64(statement, column); }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return text ? std::string(text,
+                                  static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                    : std::string();
+    }
+
+private:
+    sqlite3* db;
+    sqlite3_stmt* statement = nullptr;
+};
+
+// Runs each statement of a script in turn, each prepared.
+void RunScript(sqlite3* db, const char* script) {
+    while (script && *script) {
+        sqlite3_stmt* statement = nullptr;
+        const char* rest = nullptr;
+        Check(db, sqlite3_prepare_v2(db, script, -1, &statement, &rest));
+        int code = SQLITE_OK;
+        if (statement) {
+            while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(statement);
+        }
+        Check(db, code);
+        script = rest;
+    }
+}
+
+// A write transaction, taken at once so that two programs take turns, and
+// rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* a_db) : db(a_db) { Statement(db, "BEGIN IMMEDIATE").Step(); }
+    ~Transaction() {
+        if (!committed)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        Statement(db, "COMMIT").Step();
+        committed = true;
+    }
+
+private:
+    sqlite3* db;
+    bool committed = false;
+};
+
+int SchemaVersion(sqlite3* db) {
+    Statement version(db, "PRAGMA user_version");
+    return version.Step() ? static_cast<int>(version.Integer(0)) : 0;
+}
+
+// The pool's row, made when `make` is set; 0 when there is none.
+std::int64_t PoolId(sqlite3* db, const StudyHistory::Pool& pool, bool make) {
+    if (make)
+        Statement(db, "INSERT OR IGNORE INTO pools (name, effective) VALUES (?1, ?2)")
+            .Bind(1, pool.name)
+            .Bind(2, pool.effective)
+            .Step();
+    Statement find(db, "SELECT id FROM pools WHERE name = ?1 AND effective = ?2");
+    find.Bind(1, pool.name).Bind(2, pool.effective);
+    return find.Step() ? find.Integer(0) : 0;
+}
+
+// The question's record as kept so far. The statement is done with before
+// the transaction commits: a statement left open would keep the journal
+// from ever being written back into the file.
+QuestionRecord ReadRecord(sqlite3* db, std::int64_t pool_id, const std::string& question) {
+    QuestionRecord record;
+    Statement read(db, "SELECT answers, recent, last_day, box FROM questions "
+                       "WHERE pool = ?1 AND question = ?2");
+    if (read.Bind(1, pool_id).Bind(2, question).Step()) {
+        record.answers = static_cast<int>(read.Integer(0));
+        record.recent = static_cast<std::uint32_t>(read.Integer(1));
+        record.last_day = static_cast<int>(read.Integer(2));
+        record.box = static_cast<int>(read.Integer(3));
+    }
+    return record;
+}
+
+bool Exists(const std::string& name) {
+    PlatformFiles::Status status;
+    return PlatformFiles::GetStatus(name, status) == 0;
+}
+
+// A name beside path for its damaged copy, with today's date and a number
+// when that is taken: history.damaged-2026-03-01.sqlite.
+std::string AsideName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    const bool has_extension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = has_extension ? path.substr(0, dot) : path;
+    const std::string extension = has_extension ? path.substr(dot) : std::string();
+    const std::string base = stem + ".damaged-" + PoolEdition::Today().Iso();
+    std::string name = base + extension;
+    for (int n = 2; Exists(name) || Exists(name + "-wal"); ++n)
+        name = base + "-" + std::to_string(n) + extension;
+    return name;
+}
+
+} // namespace
+
+StudyHistory::Pool StudyHistory::PoolOf(const Exam& exam) {
+    return {exam.name, exam.date};
+}
+
+StudyHistory::StudyHistory(const std::string& a_path, Reporter a_reporter)
+    : path(a_path), reporter(std::move(a_reporter)) {
+    Open();
+}
+
+StudyHistory::~StudyHistory() {
+    Close();
+}
+
+void StudyHistory::Tell(const std::string& message) {
+    if (!told.insert(message).second)
+        return;
+    problems.push_back(message);
+    if (reporter)
+        reporter(message);
+}
+
+void StudyHistory::Open() {
+    const std::string not_kept = ". Your answers are not kept during this run; the tests work as "
+                                 "before.";
+    if (path.empty()) {
+        Tell("The study history cannot be kept: no home folder is known to keep it in" + not_kept);
+        return;
+    }
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string::npos && slash > 0) {
+        std::error_code error;
+        std::filesystem::create_directories(PlatformFiles::Path(path.substr(0, slash)), error);
+        if (error) {
+            Tell("The study history " + path + " cannot be made: " + error.message() + not_kept);
+            return;
+        }
+    }
+    // Only a file: SQLite would wait for ever on a FIFO put in its place.
+    PlatformFiles::Status status;
+    if (PlatformFiles::GetStatus(path, status) == 0 && !S_ISREG(status.st_mode)) {
+        Tell("The study history " + path + " cannot be used: it is not a regular file" + not_kept);
+        return;
+    }
+    // Two programs that open the history at the same moment may find it
+    // locked without SQLite waiting: it returns at once where waiting could
+    // deadlock (switching a new file to WAL while the other reads it). Such
+    // an open is tried again, for as long as a lock is waited for elsewhere.
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            OpenFile();
+            return;
+        } catch (const Failure& failure) {
+            Close();
+            if ((failure.code & 0xff) == SQLITE_BUSY &&
+                std::chrono::steady_clock::now() < give_up) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                --attempt;
+                continue;
+            }
+            if (attempt == 0 && Damaged(failure.code)) {
+                if (!MoveAside(failure.reason))
+                    return;
+                continue;
+            }
+            Tell("The study history " + path + " cannot be used: " + failure.reason + not_kept);
+            return;
+        }
+    }
+}
+
+void StudyHistory::OpenFile() {
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK)
+        throw Failure{opened, Reason(db, opened)};
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+
+    // The version is read before anything is written: a newer history is
+    // left exactly as it is.
+    const int version = SchemaVersion(db);
+    if (version > kSchemaVersion) {
+        Close();
+        Tell("The study history " + path +
+             " was written by a newer version of Zorvane (its "
+             "version " +
+             std::to_string(version) + ", this program's " + std::to_string(kSchemaVersion) +
+             "). It is left as it is, and your answers are not kept during this run; a newer "
+             "Zorvane keeps using it.");
+        return;
+    }
+    // The questions' records are read at every start and with every answer:
+    // a damaged page there is found now, not in the middle of a test. (The
+    // whole file would take tens of milliseconds a year of answers, at every
+    // start; the answers themselves are read only when they are forgotten.)
+    if (version == kSchemaVersion) {
+        Statement check(db, "PRAGMA quick_check(questions)");
+        if (check.Step() && check.Text(0) != "ok")
+            throw Failure{SQLITE_CORRUPT, Reason(db, SQLITE_CORRUPT)};
+    }
+
+    // A killed program loses nothing with WAL and NORMAL: each commit is in
+    // the journal before the call returns. Only a power cut may lose the
+    // latest answers, never the file.
+    Statement(db, "PRAGMA journal_mode = WAL").Step();
+    Statement(db, "PRAGMA synchronous = NORMAL").Step();
+    if (version == 0) {
+        Transaction transaction(db);
+        // Another program may have made the tables meanwhile.
+        if (SchemaVersion(db) == 0)
+            RunScript(db, kSchema);
+        transaction.Commit();
+    }
+}
+
+void StudyHistory::Close() {
+    if (db)
+        sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+bool StudyHistory::MoveAside(const std::string& reason) {
+    Close();
+    const std::string aside = AsideName(path);
+    std::error_code error;
+    std::filesystem::rename(PlatformFiles::Path(path), PlatformFiles::Path(aside), error);
+    // The journals go with the file: a new history must not take up the old one's.
+    for (const char* journal : {"-wal", "-shm"})
+        if (!error && Exists(path + journal))
+            std::filesystem::rename(PlatformFiles::Path(path + journal),
+                                    PlatformFiles::Path(aside + journal), error);
+    if (error) {
+        Tell("The study history " + path + " is damaged (" + reason +
+             ") and cannot be moved aside: " + error.message() +
+             ". Your answers are not kept during this run; the tests work as before.");
+        return false;
+    }
+    Tell("The study history " + path + " was damaged (" + reason + "). It is kept as " + aside +
+         ", and a new history has begun.");
+    return true;
+}
+
+template <typename Work>
+bool StudyHistory::Run(const std::string& failed, const std::string& follows, Work work) {
+    for (int attempt = 0; attempt < 2 && db; ++attempt) {
+        try {
+            work();
+            return true;
+        } catch (const Failure& failure) {
+            if (attempt == 0 && Damaged(failure.code)) {
+                if (MoveAside(failure.reason))
+                    Open();
+                continue;
+            }
+            Tell(failed + " the study history " + path + ": " + failure.reason + ". " + follows);
+            return false;
+        }
+    }
+    return false;
+}
+
+bool StudyHistory::Record(const Pool& pool, const std::string& question, bool correct,
+                          std::int64_t time, int day) {
+    return Run("An answer could not be kept in",
+               "The test goes on; later answers are kept once the history can be written again.",
+               [&] {
+                   Transaction transaction(db);
+                   const std::int64_t pool_id = PoolId(db, pool, true);
+                   Statement(db, "INSERT INTO answers (pool, question, time, correct) "
+                                 "VALUES (?1, ?2, ?3, ?4)")
+                       .Bind(1, pool_id)
+                       .Bind(2, question)
+                       .Bind(3, time)
+                       .Bind(4, correct ? 1 : 0)
+                       .Step();
+                   QuestionRecord record = ReadRecord(db, pool_id, question);
+                   record.Add(correct, day);
+                   Statement(db, "INSERT OR REPLACE INTO questions "
+                                 "(pool, question, answers, recent, last_day, box) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+                       .Bind(1, pool_id)
+                       .Bind(2, question)
+                       .Bind(3, record.answers)
+                       .Bind(4, record.recent)
+                       .Bind(5, record.last_day)
+                       .Bind(6, record.box)
+                       .Step();
+                   transaction.Commit();
+               });
+}
+
+QuestionRecords StudyHistory::Records(const Pool& pool) {
+    QuestionRecords records;
+    Run("The progress could not be read from",
+        "The test goes on; what was recorded before is not shown.", [&] {
+            records.clear();
+            Statement read(db, "SELECT q.question, q.answers, q.recent, q.last_day, q.box "
+                               "FROM questions AS q JOIN pools AS p ON p.id = q.pool "
+                               "WHERE p.name = ?1 AND p.effective = ?2");
+            read.Bind(1, pool.name).Bind(2, pool.effective);
+            while (read.Step()) {
+                QuestionRecord& record = records[read.Text(0)];
+                record.answers = static_cast<int>(read.Integer(1));
+                record.recent = static_cast<std::uint32_t>(read.Integer(2));
+                record.last_day = static_cast<int>(read.Integer(3));
+                record.box = static_cast<int>(read.Integer(4));
+            }
+        });
+    return records;
+}
+
+bool StudyHistory::Forget(const Pool& pool) {
+    return Run("The progress could not be forgotten in", "It is kept as it was.", [&] {
+        Transaction transaction(db);
+        const std::int64_t pool_id = PoolId(db, pool, false);
+        Statement(db, "DELETE FROM answers WHERE pool = ?1").Bind(1, pool_id).Step();
+        Statement(db, "DELETE FROM questions WHERE pool = ?1").Bind(1, pool_id).Step();
+        transaction.Commit();
+    });
+}
+
+std::string StudyHistory::LastPool() {
+    std::string pool_file;
+    Run("The pool chosen last time could not be read from", "The pool dialog offers as before.",
+        [&] {
+            Statement read(db, "SELECT value FROM settings WHERE name = ?1");
+            if (read.Bind(1, std::string("last pool")).Step())
+                pool_file = read.Text(0);
+        });
+    return pool_file;
+}
+
+void StudyHistory::SetLastPool(const std::string& pool_file) {
+    Run("The pool chosen could not be kept in", "The pool dialog offers as before next time.", [&] {
+        Statement(db, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)")
+            .Bind(1, std::string("last pool"))
+            .Bind(2, pool_file)
+            .Step();
+    });
+}

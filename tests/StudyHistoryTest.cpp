@@ -1,0 +1,319 @@
+// The study history on real files in a scratch folder: what is recorded
+// stays, also when the program is killed or another one writes at the same
+// time, and a file that cannot be used is said once and stops nothing.
+
+#include "StudyHistory.h"
+#include "PoolEdition.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#ifndef _WIN32
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+class History : public testing::Test {
+protected:
+    // Its folder is made by the history itself.
+    std::string Path() const { return dir.path() + "/zorvane/history.sqlite"; }
+
+    std::unique_ptr<StudyHistory> Open(const std::string& path) {
+        return std::make_unique<StudyHistory>(
+            path, [this](const std::string& message) { told.push_back(message); });
+    }
+    std::unique_ptr<StudyHistory> Open() { return Open(Path()); }
+
+    // Answers K1A01 to K1A05 in turn, alternately right and wrong.
+    static bool RecordSome(StudyHistory& history, int count) {
+        for (int n = 0; n < count; ++n)
+            if (!history.Record(kPool, "K1A0" + std::to_string(n % 5 + 1), n % 2 == 0,
+                                1900000000 + n, 22000 + n / 10))
+                return false;
+        return true;
+    }
+
+    static int AnswersIn(const QuestionRecords& records) {
+        int answers = 0;
+        for (const auto& [name, record] : records)
+            answers += record.answers;
+        return answers;
+    }
+
+    // A count read from the file directly, as another program would.
+    static long long Count(const std::string& path, const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        long long count = -1;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    }
+
+    static const StudyHistory::Pool kPool;
+    TempDir dir;
+    std::vector<std::string> told;
+};
+
+const StudyHistory::Pool History::kPool{"Kestrel", "2030-07-01"};
+
+} // namespace
+
+TEST_F(History, AnswersAndRecordsAreKeptAcrossRuns) {
+    const StudyHistory::Pool next_edition{"Kestrel", "2034-07-01"};
+    {
+        auto history = Open();
+        ASSERT_TRUE(history->Usable());
+        EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
+        EXPECT_TRUE(history->Record(kPool, "K1A01", false, 1900000060, 22000));
+        EXPECT_TRUE(history->Record(kPool, "K1B01", true, 1900086400, 22001));
+        EXPECT_TRUE(history->Record(next_edition, "K1A01", true, 1900086500, 22001));
+        EXPECT_EQ(history->LastPool(), "");
+        history->SetLastPool("/data/zorvane/exams/Kestrel 2030-2034.txt");
+    }
+    auto history = Open();
+    const QuestionRecords records = history->Records(kPool);
+    ASSERT_EQ(records.size(), 2u);
+    const QuestionRecord& first = records.at("K1A01");
+    EXPECT_EQ(first.answers, 2);
+    EXPECT_EQ(first.recent, 0b10u); // right, then wrong
+    EXPECT_EQ(first.last_day, 22000);
+    EXPECT_EQ(first.box, 0);
+    const QuestionRecord& second = records.at("K1B01");
+    EXPECT_EQ(second.answers, 1);
+    EXPECT_EQ(second.box, 1);
+    EXPECT_EQ(second.last_day, 22001);
+    // Editions never mix.
+    EXPECT_EQ(AnswersIn(history->Records(next_edition)), 1);
+    EXPECT_TRUE(history->Records({"Kestrel", "2038-07-01"}).empty());
+    EXPECT_EQ(history->LastPool(), "/data/zorvane/exams/Kestrel 2030-2034.txt");
+
+    // Every answer is a row of its own, with its time.
+    EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 4);
+    EXPECT_EQ(Count(Path(), "SELECT max(time) FROM answers"), 1900086500);
+    EXPECT_EQ(Count(Path(), "PRAGMA user_version"), StudyHistory::kSchemaVersion);
+
+    EXPECT_TRUE(history->Forget(kPool));
+    EXPECT_TRUE(history->Records(kPool).empty());
+    EXPECT_EQ(AnswersIn(history->Records(next_edition)), 1);
+    EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 1);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(History, JournalIsWrittenBackAsAnswersComeIn) {
+    // A long session in one program: the journal must not grow without end.
+    auto history = Open();
+    ASSERT_TRUE(RecordSome(*history, 3000));
+    EXPECT_LT(std::filesystem::file_size(Path() + "-wal"), 5u << 20);
+    EXPECT_GT(std::filesystem::file_size(Path()), 64u << 10);
+    EXPECT_EQ(AnswersIn(history->Records(kPool)), 3000);
+}
+
+TEST_F(History, DamagedFileIsMovedAsideAndANewHistoryBegun) {
+    // A file that is no database at all, and a history with the page of the
+    // questions' records overwritten.
+    const std::string whole = dir.path() + "/whole/history.sqlite";
+    {
+        auto history = Open(whole);
+        ASSERT_TRUE(RecordSome(*history, 3000));
+    }
+    const long long page = Count(whole, "SELECT rootpage FROM sqlite_schema WHERE name = "
+                                        "'questions'");
+    std::string damaged_page = ReadWholeFile(whole);
+    ASSERT_GT(page, 1);
+    ASSERT_GE(damaged_page.size(), static_cast<std::size_t>(page) * 4096);
+    std::memset(&damaged_page[static_cast<std::size_t>(page - 1) * 4096], 0x55, 4096);
+    const std::string cases[] = {std::string(5000, 'x'), damaged_page};
+    for (const std::string& content : cases) {
+        std::filesystem::remove_all(dir.path() + "/zorvane");
+        std::filesystem::create_directories(dir.path() + "/zorvane");
+        dir.Write("zorvane/history.sqlite", content);
+        told.clear();
+        auto history = Open();
+        ASSERT_TRUE(history->Usable());
+        const std::string aside =
+            dir.path() + "/zorvane/history.damaged-" + PoolEdition::Today().Iso() + ".sqlite";
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].find("The study history " + Path() + " was damaged ("), 0u) << told[0];
+        EXPECT_NE(told[0].find("It is kept as " + aside + ", and a new history has begun."),
+                  std::string::npos)
+            << told[0];
+        EXPECT_EQ(ReadWholeFile(aside), content); // kept, never deleted
+        EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
+        EXPECT_EQ(AnswersIn(history->Records(kPool)), 1);
+    }
+}
+
+TEST_F(History, NewerVersionIsLeftAsItIs) {
+    std::filesystem::create_directories(dir.path() + "/zorvane");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 2;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = ReadWholeFile(Path());
+
+    auto history = Open();
+    EXPECT_FALSE(history->Usable());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The study history " + Path() +
+                           " was written by a newer version of Zorvane (its version 2, this "
+                           "program's 1). It is left as it is, and your answers are not kept "
+                           "during this run; a newer Zorvane keeps using it.");
+    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
+    EXPECT_TRUE(history->Records(kPool).empty());
+    history.reset();
+    EXPECT_EQ(ReadWholeFile(Path()), before);
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(History, NoFolderToKeepItIn) {
+    auto history = Open("");
+    EXPECT_FALSE(history->Usable());
+    EXPECT_EQ(told,
+              std::vector<std::string>{
+                  "The study history cannot be kept: no home folder is known to keep it "
+                  "in. Your answers are not kept during this run; the tests work as before."});
+    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
+    EXPECT_EQ(history->LastPool(), "");
+}
+
+#ifndef _WIN32
+
+TEST_F(History, KilledRightAfterAnAnswerKeepsIt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StudyHistory history(Path());
+        const bool recorded = RecordSome(history, 3);
+        // Killed at once: no destructor, no closing of the file.
+        raise(recorded ? SIGKILL : SIGTERM);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    auto history = Open();
+    EXPECT_EQ(AnswersIn(history->Records(kPool)), 3);
+    EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 3);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(History, TwoProgramsAtOnceRecordEverything) {
+    // Both start on a history that does not exist yet, and answer the same
+    // questions as fast as they can.
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            StudyHistory history(Path());
+            _exit(history.Usable() && RecordSome(history, 300) ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    auto history = Open();
+    EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 600);
+    EXPECT_EQ(AnswersIn(history->Records(kPool)), 600); // every record kept up with its answers
+}
+
+TEST_F(History, LockedForLongIsSaidAndRecordingGoesOnAfterwards) {
+    auto history = Open();
+    ASSERT_TRUE(history->Usable());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "An answer could not be kept in the study history " + Path() +
+                        ": another program kept it locked for more than 2 seconds. The test goes "
+                        "on; later answers are kept once the history can be written again."});
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(history->Record(kPool, "K1A02", true, 1900000001, 22000));
+    EXPECT_EQ(history->Records(kPool).count("K1A02"), 1u);
+}
+
+TEST_F(History, FilesThatCannotBeUsedAreSaidOnce) {
+    // Made as root where the tests run as root, then used as a user.
+    const std::string locked = dir.path() + "/locked";
+    std::filesystem::create_directories(locked + "/zorvane");
+    {
+        auto history = Open(locked + "/zorvane/history.sqlite");
+        ASSERT_TRUE(RecordSome(*history, 2));
+    }
+    const std::string read_only_file = dir.path() + "/file/history.sqlite";
+    {
+        auto history = Open(read_only_file);
+        ASSERT_TRUE(RecordSome(*history, 2));
+    }
+    chmod(read_only_file.c_str(), 0444);
+    chmod((locked + "/zorvane/history.sqlite").c_str(), 0444);
+    chmod((locked + "/zorvane").c_str(), 0555);
+    const std::string no_folder = dir.path() + "/closed/zorvane/history.sqlite";
+    std::filesystem::create_directories(dir.path() + "/closed");
+    chmod((dir.path() + "/closed").c_str(), 0555);
+    const std::string fifo = dir.path() + "/fifo/history.sqlite";
+    std::filesystem::create_directories(dir.path() + "/fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const std::string folder = dir.path() + "/folder/history.sqlite";
+    std::filesystem::create_directories(folder);
+    chmod(dir.path().c_str(), 0755);
+
+    struct Case {
+        std::string path;
+        std::string said;
+    };
+    const std::string not_kept =
+        ". Your answers are not kept during this run; the tests work as before.";
+    const Case cases[] = {
+        {no_folder,
+         "The study history " + no_folder + " cannot be made: " + std::strerror(EACCES) + not_kept},
+        {fifo,
+         "The study history " + fifo + " cannot be used: it is not a regular file" + not_kept},
+        {folder,
+         "The study history " + folder + " cannot be used: it is not a regular file" + not_kept},
+        {read_only_file, "The study history " + read_only_file +
+                             " cannot be used: it may be read but not written (the file or its "
+                             "folder)" +
+                             not_kept},
+        {locked + "/zorvane/history.sqlite",
+         "The study history " + locked +
+             "/zorvane/history.sqlite cannot be used: it may be read but not written (the file "
+             "or its folder)" +
+             not_kept},
+    };
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.Active());
+    for (const Case& c : cases) {
+        told.clear();
+        auto history = Open(c.path);
+        // Each answer of a test tries again; what fails is said once.
+        for (int n = 0; n < 3; ++n)
+            EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000 + n, 22000));
+        history->Records(kPool);
+        ASSERT_EQ(told.size(), 1u) << c.path;
+        EXPECT_EQ(told[0].substr(0, c.said.size()), c.said);
+        EXPECT_EQ(history->Problems(), told);
+    }
+}
+
+#endif
