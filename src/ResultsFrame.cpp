@@ -148,9 +148,9 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
     FitText(counts_st);
     auto* score_sizer = new wxBoxSizer(wxVERTICAL);
     score_sizer->Add(score_st, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, FromDIP(kRelated));
     AddDetails(score_sizer, a_questions);
-    main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     std::vector<std::string>* worklist = UserQuestion::GetWorkList();
     if (!worklist->empty()) {
@@ -173,33 +173,33 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
         Accessibility::SetName(work_lb, L"Needs Work List");
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
-        box_sizer->AddSpacer(kRelated);
-        box_sizer->Add(work_lb, 1, wxLEFT | wxRIGHT | wxEXPAND, kGroup);
+        box_sizer->AddSpacer(FromDIP(kRelated));
+        box_sizer->Add(work_lb, 1, wxLEFT | wxRIGHT | wxEXPAND, FromDIP(kGroup));
         save_list_bu = new wxButton(box, wxID_ANY, L"Save Needs Work List");
         Connect(save_list_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(ResultsFrame::OnSaveList));
         box_sizer->Add(save_list_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP,
-                       kRelated);
-        box_sizer->AddSpacer(kGroup);
-        main_sizer->Add(box_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+                       FromDIP(kRelated));
+        box_sizer->AddSpacer(FromDIP(kGroup));
+        main_sizer->Add(box_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
     }
 
     main_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
     auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
     if (calling_obj) {
         new_test_bu = new wxButton(this, wxID_ANY, L"&New Test");
         new_test_bu->SetToolTip(L"Another test of the same pool");
         Connect(new_test_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(ResultsFrame::OnNewTest));
-        button_sizer->Add(new_test_bu, 0, wxRIGHT, kRelated);
+        button_sizer->Add(new_test_bu, 0, wxRIGHT, FromDIP(kRelated));
     }
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
     done_bu->SetFocus();
     button_sizer->Add(done_bu, 0, 0, 0);
-    main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
+    main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, FromDIP(kMargin));
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
     SetSizer(main_sizer);
@@ -270,7 +270,7 @@ void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& q
                                       std::to_string(total) + " right are needed"));
         FitText(needed_st);
         Accessibility::SetLabelFor(needed_st, nullptr);
-        sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+        sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, FromDIP(kRelated));
     }
     if (!calling_obj)
         return;
@@ -285,7 +285,7 @@ void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& q
     auto* lines = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lines->SetLabelText(Str2WStr(text));
     Accessibility::SetLabelFor(lines, nullptr);
-    sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kGroup);
+    sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, FromDIP(kGroup));
 }
 
 void ResultsFrame::OnNewTest(wxCommandEvent&) {
