@@ -218,7 +218,6 @@ std::runtime_error Failure(const std::string& what) {
 
 } // namespace
 
-// Not yet run: written and compiled for Windows, where PDFs are not read so far.
 bool RunLimited(const std::string& program, const std::vector<std::string>& args,
                 const std::string& input, const ChildLimits& limits,
                 const std::function<void(const std::string& chunk)>& output) {

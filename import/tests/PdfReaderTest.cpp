@@ -16,9 +16,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -247,8 +249,10 @@ TEST(PdfReader, BadInput) {
     EXPECT_TRUE(std::filesystem::is_empty(data));
 }
 
+#ifndef _WIN32
 // The process that reads a PDF ends with the importer, however that ends:
-// here killed outright while the pages are read.
+// here killed outright while the pages are read. (On Windows the job object
+// that holds the reading process ends it.)
 TEST(PdfReader, TheReadingEndsWithTheImporter) {
     const std::string publication =
         std::string(ZORVANE_SHARED_POOLS) +
@@ -297,3 +301,4 @@ TEST(PdfReader, TheReadingEndsWithTheImporter) {
     EXPECT_FALSE(reading());
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
+#endif
