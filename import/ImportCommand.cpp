@@ -164,7 +164,7 @@ int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, 
             throw std::runtime_error(file + ": " + error.what());
         }
         Progress("questions " + std::to_string(pool.QuestionCount()), out);
-        const FigureImages figures(document, pool);
+        const FigureImages figures(document, pool, importer);
         Progress("figures " + std::to_string(pool.Figures().size()), out);
         ChooseDataDir(out);
         if (check)

@@ -2,6 +2,7 @@
 // Zorvane can open it. See zorvane-import --help.
 
 #include "DataFolders.h"
+#include "FigureImages.h"
 #include "ImportCommand.h"
 #include "StagedFiles.h"
 #ifndef ZORVANE_NO_PDF
@@ -51,11 +52,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<std::string> args = Arguments(argc, argv);
+    // Started again by itself to read a PDF or convert pictures.
 #ifndef ZORVANE_NO_PDF
-    // Started again by itself to read a PDF.
     if (args.size() == 2 && args[0] == PdfReader::kChildOption)
         return PdfReader::RunChild(args[1], std::cin, std::cout);
 #endif
+    if (args.size() == 2 && args[0] == FigureImages::kChildOption)
+        return FigureImages::RunChild(args[1], std::cin, std::cout);
     // An interrupted import leaves no temporary files behind; one run for a
     // program can also be ended by a request on its standard input.
     StagedFiles::RemoveTemporariesOnSignal();

@@ -1,4 +1,5 @@
 #include "PoolWriter.h"
+#include "DataFolders.h"
 #include "ExamTxt.h"
 #include "FolderLock.h"
 #include "PoolTextParser.h"
@@ -72,7 +73,7 @@ FigureImages Figures(const PublishedPool& pool) {
     PoolDocument document;
     for (const char* label : {"K1", "K2-1"})
         document.pictures.push_back({1, label, label, TestDocx::Image("png", 3, 2, 0)});
-    return FigureImages(document, pool);
+    return FigureImages(document, pool, DataFolders::Importer(DataFolders::ExecutableDir()));
 }
 
 const PoolWriter::Header kHeader = {"Kestrel", "2030-07-01", "2030"};
