@@ -3,6 +3,7 @@
 #include "CheckReport.h"
 #include "DataFolders.h"
 #include "FigureImages.h"
+#include "GuardedFile.h"
 #include "ImportReport.h"
 #include "PlatformFiles.h"
 #include "PoolDocument.h"
@@ -164,13 +165,18 @@ int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, 
             throw std::runtime_error(file + ": " + error.what());
         }
         Progress("questions " + std::to_string(pool.QuestionCount()), out);
+        // A pool the program cannot use is no pool to install.
+        const std::vector<std::string> faults = Faults(pool);
+        if (!check && !faults.empty())
+            throw std::runtime_error(file + ": " + faults.front());
         const FigureImages figures(document, pool, importer);
         Progress("figures " + std::to_string(pool.Figures().size()), out);
         ChooseDataDir(out);
-        if (check)
-            CheckPool(pool, figures, out);
-        else
-            ImportPool(pool, figures, out, err);
+        if (check) {
+            CheckPool(pool, figures, faults, out);
+            return faults.empty() ? 0 : 1;
+        }
+        ImportPool(pool, figures, out, err);
     } catch (const UsageError& error) {
         Tell("error", error.what(), out, err);
         return 2;
@@ -267,10 +273,33 @@ std::string ImportCommand::ExistingImage(const std::string& year, const std::str
     return !year.empty() && Exists(path) ? path : std::string();
 }
 
+PoolWriter::Header ImportCommand::MakeHeader(const PublishedPool& pool) const {
+    PoolWriter::Header header;
+    header.effective = effective.empty() ? pool.effective : effective;
+    header.year = period.empty() ? pool.period : period;
+    // Class and period, so that the editions of a class stand side by side.
+    header.name = !name.empty()             ? name
+                  : pool.class_name.empty() ? std::string()
+                  : header.year.empty()     ? pool.class_name
+                                            : pool.class_name + " " + PeriodRange(header.year);
+    return header;
+}
+
+std::vector<std::string> ImportCommand::Faults(const PublishedPool& pool) const {
+    std::vector<std::string> faults = pool.Faults();
+    const std::size_t size = PoolWriter::FormatPool(pool, MakeHeader(pool)).size();
+    if (size > GuardedFile::kTextLimit)
+        faults.push_back("its pool file would be " + std::to_string(size >> 20) +
+                         " MB, more than the " + std::to_string(GuardedFile::kTextLimit >> 20) +
+                         " MB the program reads");
+    return faults;
+}
+
 void ImportCommand::CheckPool(const PublishedPool& pool, const FigureImages& figures,
-                              std::ostream& out) const {
-    const std::string year = period.empty() ? pool.period : period;
+                              const std::vector<std::string>& faults, std::ostream& out) const {
+    const std::string year = MakeHeader(pool).year;
     CheckReport report(pool);
+    report.SetFaults(faults);
     for (const std::string& figure : pool.Figures()) {
         if (figures.Has(figure))
             report.SetImage(figure, "image in the document");
@@ -284,14 +313,7 @@ void ImportCommand::CheckPool(const PublishedPool& pool, const FigureImages& fig
 
 void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& figures,
                                std::ostream& out, std::ostream& err) {
-    PoolWriter::Header header;
-    header.effective = effective.empty() ? pool.effective : effective;
-    header.year = period.empty() ? pool.period : period;
-    // Class and period, so that the editions of a class stand side by side.
-    header.name = !name.empty()             ? name
-                  : pool.class_name.empty() ? std::string()
-                  : header.year.empty()     ? pool.class_name
-                                            : pool.class_name + " " + PeriodRange(header.year);
+    const PoolWriter::Header header = MakeHeader(pool);
     if (header.name.empty())
         throw UsageError(file + ": the document does not name its class; give --name");
     if (header.effective.empty())

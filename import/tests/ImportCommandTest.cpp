@@ -451,3 +451,55 @@ TEST(ImportCommand, ReportsInLinesAProgramReads) {
         EXPECT_EQ(result.err, "");
     }
 }
+
+// Pools the program could not use as it should: one line naming the
+// problem, exit status 1, nothing written; --check says why under its report.
+TEST(ImportCommand, RefusesPoolsTheProgramCannotUse) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    const auto pool = [](const std::string& heading, const std::string& questions) {
+        return "2030-2034 Kestrel Class\nEffective 7/1/2030\nSUBELEMENT K1 - LORE " + heading +
+               "\n" + questions;
+    };
+    const auto question = [](const std::string& id, const std::string& text) {
+        return id + " (A)\n" + text + "\nA. a\nB. b\nC. c\nD. d\n~~\n";
+    };
+    std::string repeated;
+    for (int i = 0; i < 3; ++i)
+        for (const char* id : {"K1A01", "K1A02"})
+            repeated += question(id, "Which one?");
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a name twice", pool("[2 Groups]", question("K1A01", "One?") + question("K1A01", "Two?")),
+         "the question name K1A01 is given twice; the program tells questions apart by their "
+         "names"},
+        {"a document repeated", pool("[1 Group]", repeated),
+         "the question name K1A01 and others are given more than once (4 repeats)"},
+        {"groups far from the heading",
+         pool("[1 Group]",
+              question("K1A01", "a") + question("K1B01", "b") + question("K1C01", "c")),
+         "subelement K1 has 3 groups where its heading states 1"},
+        {"a pool file too large for the program",
+         pool("[1 Group]", question("K1A01", std::string(17u << 20, 'x'))),
+         "its pool file would be 17 MB, more than the 16 MB the program reads"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.Write("pool.txt", c.text);
+        const Result result = Import({"--data-dir", data, file});
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_TRUE(OneLine(result.err)) << c.what << ": " << result.err;
+        EXPECT_TRUE(StartsWith(result.err, "zorvane-import: " + file + ": " + c.message))
+            << c.what << ": " << result.err;
+        const Result checked = Import({"--check", "--data-dir", data, file});
+        EXPECT_EQ(checked.status, 1) << c.what;
+        EXPECT_NE(checked.out.find("CANNOT BE IMPORTED: the program could not use this pool:\n  " +
+                                   c.message),
+                  std::string::npos)
+            << c.what << ": " << checked.out;
+    }
+    EXPECT_TRUE(FilesBelow(data).empty());
+}

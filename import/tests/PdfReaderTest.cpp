@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -203,6 +204,17 @@ TEST(PdfReader, BadInput) {
     TestPdf many_pages;
     for (int i = 0; i < 2001; ++i)
         many_pages.Page();
+    // Seven question numbers, again and again.
+    std::vector<std::string> repeated = {"2030-2034 Kestrel Class",
+                                         "SUBELEMENT K1 - LORE - [7 Exam Questions - 1 Group]"};
+    for (int i = 0; i < 8; ++i)
+        for (int number = 1; number <= 7; ++number)
+            repeated.insert(repeated.end(), {"K1A0" + std::to_string(number) + " (A)", "Which?",
+                                             "A. a", "B. b", "C. c", "D. d", "~~"});
+    TestPdf repeating;
+    for (std::size_t at = 0; at < repeated.size(); at += 50)
+        repeating.Page().Lines(std::vector<std::string>(
+            repeated.begin() + at, repeated.begin() + std::min(at + 50, repeated.size())));
     const struct {
         const char* what;
         std::string bytes;
@@ -218,6 +230,8 @@ TEST(PdfReader, BadInput) {
         {"index broken", index_broken, "damaged PDF"},
         {"only a header", "%PDF-1.7\n%%EOF\n", "damaged PDF"},
         {"too many pages", many_pages.Bytes(), "the PDF has 2001 pages, more than any"},
+        {"question numbers repeated", repeating.Bytes(),
+         "the question name K1A01 and others are given more than once (49 repeats)"},
         {"huge image", KestrelPdf().Image(72, 500, 100, 100, 100000, 100000, "x").Bytes(),
          "picture 3 on page 3 has 100000 x 100000 pixels, too large for a figure"},
         {"image data cut short", KestrelPdf().Image(72, 500, 100, 100, 40, 30, "x").Bytes(),
