@@ -4,11 +4,14 @@
 #include "PublishedPool.h"
 
 #include <string>
+#include <vector>
 
 // Installs a pool in a data folder the way the program finds it: the pool
 // file in exams/, its figures in images/ as YEAR-FIGURE.png, and its name in
 // the catalogue exams/exams. Everything is written at once or not at all,
 // and the catalogue last, so the program never lists a pool that is not there.
+// Pools of one period share the names of their figures' files: a figure
+// another pool shows is never replaced by another picture.
 class PoolWriter {
 public:
     struct Header {
@@ -30,5 +33,11 @@ public:
     std::string CataloguePath() const;
 
 private:
+    // Throws std::runtime_error naming the pool when the figures would
+    // replace, with other pixels, a figure of another pool listed.
+    void KeepOtherPoolsFigures(const PublishedPool& pool, const Header& header,
+                               const FigureImages& figures,
+                               const std::vector<std::string>& listed) const;
+
     std::string data_dir;
 };

@@ -2,6 +2,9 @@
 #include "TestDocx.h"
 #include "TestFiles.h"
 
+#include <wx/image.h>
+#include <wx/mstream.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -502,4 +505,60 @@ TEST(ImportCommand, RefusesPoolsTheProgramCannotUse) {
             << c.what << ": " << checked.out;
     }
     EXPECT_TRUE(FilesBelow(data).empty());
+}
+
+// Pools of one period name their figures' files alike: an import never gives
+// another pool's figure other pixels, unless it replaces that very edition.
+TEST(ImportCommand, FiguresBelongToTheirPool) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    ASSERT_EQ(Import({"--data-dir", data, dir.Write("kestrel.docx", KestrelDocx())}).status, 0);
+    const std::string figure = ReadWholeFile(data + "/images/2030-K1.png");
+    const auto practice = [&dir](const std::string& png) {
+        TestDocx docx;
+        docx.Paragraphs({"2030-2034 Kestrel Class", "Effective 7/01/2030",
+                         "SUBELEMENT K1 - PRACTICE - [1 Exam Question - 1 Group]", "K1A01 (A)",
+                         "What does figure K1 show?", "A. a", "B. b", "C. c", "D. d", "~~"});
+        docx.Picture(png, "png", "Figure K1");
+        return dir.Write("practice.docx", docx.Bytes());
+    };
+    // The same pixels, compressed otherwise.
+    wxMemoryInputStream in(figure.data(), figure.size());
+    wxImage image(in, wxBITMAP_TYPE_PNG);
+    image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 0);
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string recompressed(out.GetSize(), '\0');
+    out.CopyTo(&recompressed[0], recompressed.size());
+    ASSERT_NE(recompressed, figure);
+
+    const Result other = Import({"--data-dir", data, "--name", "Kestrel practice",
+                                 practice(TestDocx::Image("png", 4, 4, 50))});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.err, "zorvane-import: the figure K1 of the pool Kestrel 2030-2034 (" + data +
+                             "/images/2030-K1.png) would be replaced by another picture; import "
+                             "with another --period to keep the figures of both\n");
+    EXPECT_EQ(ReadWholeFile(data + "/images/2030-K1.png"), figure);
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel 2030-2034\n");
+
+    // Another period names other files; the same pixels change nothing; the
+    // edition itself may change its own figure.
+    EXPECT_EQ(Import({"--data-dir", data, "--name", "Kestrel practice", "--period", "2031",
+                      practice(TestDocx::Image("png", 4, 4, 50))})
+                  .status,
+              0);
+    EXPECT_EQ(Import({"--data-dir", data, "--name", "Kestrel same", practice(recompressed)}).status,
+              0);
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"),
+              "Kestrel 2030-2034\nKestrel practice\nKestrel same\n");
+    const Result edition = Import({"--data-dir", data, "--name", "Kestrel 2030-2034",
+                                   practice(TestDocx::Image("png", 4, 4, 50))});
+    EXPECT_EQ(edition.status, 1) << "Kestrel same shows the figure too";
+    std::filesystem::remove(data + "/exams/Kestrel same.txt");
+    EXPECT_EQ(Import({"--data-dir", data, "--name", "Kestrel 2030-2034",
+                      practice(TestDocx::Image("png", 4, 4, 50))})
+                  .status,
+              0);
+    EXPECT_EQ(ReadWholeFile(data + "/images/2030-K1.png"), TestDocx::Image("png", 4, 4, 50));
 }

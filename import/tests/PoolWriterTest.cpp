@@ -1,4 +1,5 @@
 #include "PoolWriter.h"
+#include "Catalogue.h"
 #include "DataFolders.h"
 #include "ExamTxt.h"
 #include "FolderLock.h"
@@ -143,6 +144,22 @@ TEST(PoolWriter, CatalogueListsEachPoolOnce) {
     writer.WritePool(pool, kHeader, Figures(pool));
     writer.WritePool(pool, {"General", "2030-07-01", "2030"}, Figures(pool));
     EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), "General\r\nExtra\nKestrel\n");
+
+    // No more than the program lists; a pool listed may still be imported again.
+    std::string full;
+    for (std::size_t i = 0; i < Catalogue::kMostEntries; ++i)
+        full += "Pool " + std::to_string(i) + "\n\n";
+    dir.Write("exams/exams", full);
+    try {
+        writer.WritePool(pool, kHeader, Figures(pool));
+        ADD_FAILURE() << "a pool too many was listed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  dir.path() + "/exams/exams already lists 1000 pools, the most the program "
+                               "offers: remove some before importing another");
+    }
+    writer.WritePool(pool, {"Pool 7", "2030-07-01", "2030"}, Figures(pool));
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), full);
 }
 
 // A failure on the way leaves the data folder as it was.
