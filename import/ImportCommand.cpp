@@ -11,16 +11,11 @@
 #include "PoolTextParser.h"
 #include "PoolWriter.h"
 #include "PublishedPool.h"
+#include "StagedFiles.h"
 
 #include <wx/string.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -64,24 +59,6 @@ const char* const kUsage =
 bool Exists(const std::string& path) {
     PlatformFiles::Status info;
     return PlatformFiles::GetStatus(path, info) == 0;
-}
-
-// Makes the folder and any missing folder above it, private as a user's
-// data should be.
-void MakeFolders(const std::string& dir) {
-    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        const std::string part = dir.substr(0, slash);
-#ifdef _WIN32
-        // A drive ("C:") is never made; folders that are there are kept.
-        if (!part.empty() && !Exists(part) && !PlatformFiles::MakeFolder(part) && errno != EEXIST)
-#else
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-#endif
-            throw std::runtime_error("cannot make the folder " + part + ": " +
-                                     std::strerror(errno));
-        if (slash == std::string::npos)
-            break;
-    }
 }
 
 // "2026" gives "2026-2030": a pool serves four years.
@@ -264,8 +241,6 @@ void ImportCommand::ChooseDataDir(std::ostream& out) {
         out << "You may not write in the program's folder " << program_dir
             << ": importing into your own data folder.\n";
     data_dir = user_dir;
-    if (!check)
-        MakeFolders(data_dir);
 }
 
 std::string ImportCommand::ExistingImage(const std::string& year, const std::string& figure) const {
@@ -327,9 +302,15 @@ void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& fi
         throw UsageError("the pool name \"" + header.name + "\" must begin with the pool letter " +
                          std::string(1, pool.letter));
 
+    // The user's own folder is made by the first import into it, private as
+    // a user's data should be, and taken away again when that import fails.
+    StagedFiles folders;
+    if (data_dir == user_dir)
+        folders.MakeFolder(data_dir, 0700);
     PoolWriter writer(data_dir);
     const bool replaces = Exists(writer.PoolPath(header.name));
     writer.WritePool(pool, header, figures);
+    folders.Commit();
 
     for (const PublishedPool::Subelement& sub : pool.subelement) {
         for (const std::string& id : sub.no_answer)

@@ -155,6 +155,9 @@ void PoolWriter::WritePool(const PublishedPool& pool, const Header& header,
     // to writing their files, so that none loses another's catalogue entry
     // or changes another's figure unseen.
     const FolderLock lock(data_dir + "/exams");
+    // What imports ended by force left behind, long ago.
+    for (const char* folder : {"/exams", "/images"})
+        StagedFiles::RemoveStale(data_dir + folder);
 
     // The catalogue names each pool once; a pool imported again keeps its place.
     // A new catalogue is readable by everyone; one that is there keeps its mode.

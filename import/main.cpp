@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         return FigureImages::RunChild(args[1], std::cin, std::cout);
     // An interrupted import leaves no temporary files behind; one run for a
     // program can also be ended by a request on its standard input.
-    StagedFiles::RemoveTemporariesOnSignal();
+    StagedFiles::RemoveUncommittedOnSignal();
     if (std::find(args.begin(), args.end(), "--report") != args.end())
         StagedFiles::EndOnRequest(std::cin);
     return ImportCommand(DataFolders::ProgramDir(DataFolders::ExecutableDir()),

@@ -148,6 +148,9 @@ bool RemoveFolder(const std::string& name) {
     return _wrmdir(Wide(name).c_str()) == 0;
 }
 
+namespace {
+
+// A name beside path that no file has yet, for writing a replacement.
 std::string FreeNameBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = path.find_last_of("/\\");
@@ -162,6 +165,8 @@ std::string FreeNameBeside(const std::string& path) {
             return name;
     }
 }
+
+} // namespace
 
 std::string Replace(const std::string& path, const std::string& content) {
     const std::string temporary = FreeNameBeside(path);

@@ -62,8 +62,6 @@ bool MoveOver(const std::string& from, const std::string& to);
 bool Remove(const std::string& name);
 bool MakeFolder(const std::string& name);
 bool RemoveFolder(const std::string& name);
-// A name beside path that no file has yet, for writing a replacement.
-std::string FreeNameBeside(const std::string& path);
 // Writes content to a new file beside path and then puts it in path's place,
 // so that the old file survives any failure. Empty, or the reason it failed.
 std::string Replace(const std::string& path, const std::string& content);

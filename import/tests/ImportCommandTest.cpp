@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #ifndef _WIN32
+#include <csignal>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,6 +267,31 @@ TEST(ImportCommand, ChoosesTheFolderItMayWrite) {
     EXPECT_TRUE(OneLine(blocked.err)) << blocked.err;
     EXPECT_NE(blocked.err.find("Permission denied"), std::string::npos) << blocked.err;
     EXPECT_TRUE(FilesBelow(dir.path() + "/locked").empty());
+}
+
+// A failed import into the user's own folder takes away the folders it made
+// for it; here the pool file cannot be written, as on a full disk.
+TEST(ImportCommand, AFailedImportTakesAwayTheFoldersItMade) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    std::filesystem::create_directories(dir.path() + "/home");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit small = {50, 50}; // bytes a file may have
+        signal(SIGXFSZ, SIG_IGN);      // a write beyond them fails instead
+        setrlimit(RLIMIT_FSIZE, &small);
+        const Result result = Import({"--user", file}, dir.path() + "/usr",
+                                     dir.path() + "/home/.local/share/zorvane");
+        _exit(result.status == 1 && OneLine(result.err) &&
+                      result.err.find(std::strerror(EFBIG)) != std::string::npos
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(FilesBelow(dir.path() + "/home").empty());
 }
 #endif
 

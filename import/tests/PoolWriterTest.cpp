@@ -186,6 +186,35 @@ TEST(PoolWriter, FailureLeavesNothingWritten) {
                  std::runtime_error);
 }
 
+// An import sweeps away the temporary files that imports ended by force left
+// long ago, and nothing else.
+TEST(PoolWriter, StaleTemporaryFilesAreSweptAway) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/exams");
+    std::filesystem::create_directories(dir.path() + "/images");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::vector<std::string> files = {"exams/.exams.zorvane-Ab3xY9",
+                                            "exams/.Kestrel 2030.txt.zorvane-4711-2",
+                                            "images/.2030-K1.png.zorvane-q1",
+                                            "exams/.exams.zorvane-fresh1",
+                                            "exams/.exams.backup",
+                                            "exams/notes.zorvane-Ab3xY9",
+                                            "images/.2030-K1.png.zorvane-"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        dir.Write(files[i], "left");
+        if (i != 3)
+            std::filesystem::last_write_time(std::filesystem::u8path(dir.path() + "/" + files[i]),
+                                             old);
+    }
+    const PublishedPool pool = ParsedPool();
+    PoolWriter(dir.path()).WritePool(pool, kHeader, Figures(pool));
+    EXPECT_EQ(FilesIn(dir.path() + "/exams"),
+              (std::vector<std::string>{".exams.backup", ".exams.zorvane-fresh1", "Kestrel.txt",
+                                        "exams", "notes.zorvane-Ab3xY9"}));
+    EXPECT_EQ(FilesIn(dir.path() + "/images"),
+              (std::vector<std::string>{".2030-K1.png.zorvane-", "2030-K1.png", "2030-K2-1.png"}));
+}
+
 #ifndef _WIN32 // Unix modes, flock, fork, signals, FIFOs and devices
 namespace {
 
@@ -268,7 +297,8 @@ TEST(PoolWriter, ImportsIntoOneFolderTakeTurns) {
     EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), "General\nExtra\nKestrel\n");
 }
 
-// SIGINT or SIGTERM while files are staged: the temporary files go, the
+// SIGINT or SIGTERM while files are staged: the temporary files go, and the
+// folders made for them, so that a fresh data folder is left as it was; the
 // process ends by the signal as it would have.
 TEST(PoolWriter, SignalRemovesTemporaryFiles) {
     TempDir dir;
@@ -277,10 +307,12 @@ TEST(PoolWriter, SignalRemovesTemporaryFiles) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             try {
-                StagedFiles::RemoveTemporariesOnSignal();
+                StagedFiles::RemoveUncommittedOnSignal();
                 StagedFiles files;
-                files.Stage(dir.path() + "/pool.txt", "staged");
-                files.Stage(dir.path() + "/catalogue", "staged");
+                files.MakeFolder(dir.path() + "/data/exams");
+                files.MakeFolder(dir.path() + "/data/images");
+                files.Stage(dir.path() + "/data/exams/pool.txt", "staged");
+                files.Stage(dir.path() + "/data/images/2030-K1.png", "staged");
                 kill(getpid(), signal_number);
             } catch (...) {
             }
@@ -296,7 +328,7 @@ TEST(PoolWriter, SignalRemovesTemporaryFiles) {
     StagedFiles files;
     files.Stage(dir.path() + "/pool.txt", "staged");
     ASSERT_EQ(FilesIn(dir.path()).size(), 1u);
-    StagedFiles::RemoveTemporaries();
+    StagedFiles::RemoveUncommitted();
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>());
 }
 
