@@ -68,6 +68,8 @@ std::string PeriodRange(const std::string& year) {
     return year + "-" + std::to_string(std::stoi(year) + 4);
 }
 
+const std::size_t kLongestName = 255 - 4;
+
 bool IsOneLine(const std::string& text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
@@ -85,6 +87,11 @@ void CheckName(const std::string& name) {
         throw UsageError("the pool name \"" + name + "\" must not begin with \".\"");
     if (!IsOneLine(name) || wxString::FromUTF8(name.data(), name.size()).empty())
         throw UsageError("the pool name must be one line of UTF-8 text");
+    // The pool file, NAME.txt, is a name no file system takes beyond 255 bytes.
+    if (name.size() > kLongestName)
+        throw UsageError("the pool name is " + std::to_string(name.size()) +
+                         " bytes long; its file name leaves room for " +
+                         std::to_string(kLongestName));
 }
 
 // "1 figure", "3 figures"

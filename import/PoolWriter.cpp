@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -200,8 +201,22 @@ void PoolWriter::WritePool(const PublishedPool& pool, const Header& header,
     if (!content.empty() && content.back() != '\n')
         content += '\n';
     if (!replaces)
-        files.Stage(CataloguePath(), content + header.name + '\n', mode);
+        files.Stage(CatalogueFile(), content + header.name + '\n', mode);
     files.Commit();
+}
+
+std::string PoolWriter::CatalogueFile() const {
+    namespace fs = std::filesystem;
+    fs::path file = PlatformFiles::Path(CataloguePath());
+    std::error_code error;
+    // As many links as the system follows.
+    for (int links = 0; links < 40 && fs::is_symlink(fs::symlink_status(file, error)); ++links) {
+        const fs::path target = fs::read_symlink(file, error);
+        if (error)
+            break;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    return PlatformFiles::Name(file);
 }
 
 void PoolWriter::KeepOtherPoolsFigures(const PublishedPool& pool, const Header& header,

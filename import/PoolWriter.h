@@ -31,6 +31,9 @@ public:
     std::string PoolPath(const std::string& name) const;
     std::string ImagePath(const std::string& year, const std::string& figure) const;
     std::string CataloguePath() const;
+    // The file the catalogue is: a catalogue that is a symbolic link is
+    // written through, its target replaced.
+    std::string CatalogueFile() const;
 
 private:
     // Throws std::runtime_error naming the pool when the figures would

@@ -10,6 +10,7 @@
 #endif
 
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <iostream>
@@ -46,11 +47,15 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // The toolkit without any window: the tool runs where there is no display.
-    wxInitializer initializer(argc, argv);
+    // It is given no arguments, which it would complain of when they are not
+    // text in the system's encoding, and it logs nothing: the importer says
+    // what went wrong in one line of its own.
+    wxInitializer initializer;
     if (!initializer.IsOk()) {
         std::cerr << "zorvane-import: cannot initialise wxWidgets\n";
         return 1;
     }
+    wxLog::EnableLogging(false);
     const std::vector<std::string> args = Arguments(argc, argv);
     // Started again by itself to read a PDF or convert pictures.
 #ifndef ZORVANE_NO_PDF

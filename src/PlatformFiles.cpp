@@ -42,6 +42,10 @@ std::filesystem::path Path(const std::string& name) {
     return std::filesystem::path(Wide(name));
 }
 
+std::string Name(const std::filesystem::path& path) {
+    return Narrow(path.wstring());
+}
+
 int GetStatus(const std::string& name, Status& status) {
     // The C library finds no folder by a name that ends in a separator,
     // except a drive's root.
@@ -357,6 +361,10 @@ namespace PlatformFiles {
 
 std::filesystem::path Path(const std::string& name) {
     return std::filesystem::path(name);
+}
+
+std::string Name(const std::filesystem::path& path) {
+    return path.string();
 }
 
 int GetStatus(const std::string& name, Status& status) {

@@ -19,8 +19,9 @@ using Status = struct _stat64;
 using Status = struct stat;
 #endif
 
-// The name as the standard streams and std::filesystem take it.
+// The name as the standard streams and std::filesystem take it, and back.
 std::filesystem::path Path(const std::string& name);
+std::string Name(const std::filesystem::path& path);
 // stat() and access() by name: 0, or -1 with errno set.
 int GetStatus(const std::string& name, Status& status);
 int Access(const std::string& name, int mode);

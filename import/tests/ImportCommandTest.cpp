@@ -1,4 +1,5 @@
 #include "ImportCommand.h"
+#include "DataFolders.h"
 #include "TestDocx.h"
 #include "TestFiles.h"
 
@@ -162,7 +163,8 @@ TEST(ImportCommand, WrongCommandLines) {
         {"--name", "../Kestrel", file},
         {"--name", ".Kestrel", file},
         {"--name", "Kestrel\nGeneral", file},
-        {"--name", "Falcon", file}, // not the pool letter
+        {"--name", "Falcon", file},                    // not the pool letter
+        {"--name", "K" + std::string(251, 'x'), file}, // longer than a file name may be
         {"--period", "20x0", file},
         {"--effective", "", file},
         {"--user", file}, // together with --data-dir
@@ -176,6 +178,10 @@ TEST(ImportCommand, WrongCommandLines) {
         EXPECT_TRUE(StartsWith(result.err, "zorvane-import: ")) << result.err;
     }
     EXPECT_TRUE(FilesBelow(data).empty());
+    // The longest name the pool's file name takes.
+    const std::string longest = "K" + std::string(250, 'x');
+    EXPECT_EQ(Import({"--data-dir", data, "--name", longest, file}).status, 0);
+    EXPECT_TRUE(FileExists(data + "/exams/" + longest + ".txt"));
 
     const Result help = Import({"--help"}, "/opt/zorvane/bin/../share/zorvane");
     EXPECT_EQ(help.status, 0);
@@ -589,3 +595,36 @@ TEST(ImportCommand, FiguresBelongToTheirPool) {
               0);
     EXPECT_EQ(ReadWholeFile(data + "/images/2030-K1.png"), TestDocx::Image("png", 4, 4, 50));
 }
+
+#ifndef _WIN32
+// The importer as a program: what the libraries say of a damaged picture,
+// and the toolkit of a file name that is not UTF-8, never reaches standard
+// error; it holds the importer's own one line, or nothing.
+TEST(ImportCommand, NoLibraryNoiseOnStandardError) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    TestDocx docx;
+    docx.Paragraphs({"2030-2034 Kestrel Class", "Effective 7/01/2030",
+                     "SUBELEMENT K1 - LORE - [1 Exam Question - 1 Group]", "K1A01 (A)",
+                     "What does figure K1 show?", "A. a", "B. b", "C. c", "D. d", "~~"});
+    // Empty scans: the decoder finds their data missing, and says so.
+    docx.Picture(TestDocx::ProgressiveJpeg(16, 16, 3), "jpeg", "Figure K1");
+    const std::string file = dir.Write("Pr\xFC"
+                                       "fung.docx",
+                                       docx.Bytes());
+    const std::string importer = DataFolders::Importer(DataFolders::ExecutableDir());
+    const auto run = [&](const std::string& args) {
+        const std::string err = dir.path() + "/err";
+        const int status = std::system(
+            ("'" + importer + "' --data-dir '" + data + "' " + args + " >/dev/null 2>'" + err + "'")
+                .c_str());
+        return std::make_pair(WEXITSTATUS(status), ReadWholeFile(err));
+    };
+    EXPECT_EQ(run("'" + file + "'"), std::make_pair(0, std::string()));
+    EXPECT_TRUE(FileExists(data + "/images/2030-K1.png"));
+    const auto failed = run("'" + dir.Write("notes.txt", "Nothing to see\n") + "'");
+    EXPECT_EQ(failed.first, 1);
+    EXPECT_TRUE(OneLine(failed.second)) << failed.second;
+}
+#endif

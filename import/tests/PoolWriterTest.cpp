@@ -332,6 +332,21 @@ TEST(PoolWriter, SignalRemovesTemporaryFiles) {
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>());
 }
 
+// A catalogue that is a symbolic link, as a user may keep it with other
+// files of theirs, stays one: its target gets the new pool.
+TEST(PoolWriter, ACatalogueThatIsALinkIsWrittenThrough) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/exams");
+    std::filesystem::create_directories(dir.path() + "/kept");
+    dir.Write("kept/catalogue", "General\n");
+    ASSERT_EQ(symlink("../kept/catalogue", (dir.path() + "/exams/exams").c_str()), 0);
+    const PublishedPool pool = ParsedPool();
+    PoolWriter(dir.path()).WritePool(pool, kHeader, Figures(pool));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/exams/exams"));
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/kept/catalogue"), "General\nKestrel\n");
+    EXPECT_EQ(FilesIn(dir.path() + "/kept"), (std::vector<std::string>{"catalogue"}));
+}
+
 // A catalogue that is no regular file is not read, and nothing is installed.
 TEST(PoolWriter, CatalogueThatIsNoFile) {
     const PublishedPool pool = ParsedPool();
