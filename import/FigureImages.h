@@ -36,7 +36,7 @@ public:
 
     // Turns a PNG, JPEG, GIF or BMP file into PNG, a GIF by its first frame;
     // empty when it cannot be read or must not be decoded. In this process:
-    // for the converting process and the tests.
+    // what the converting process does.
     static std::string ConvertToPng(const std::string& image);
 
     // What zorvane-import does with kChildOption PARENT: reads the pictures

@@ -6,20 +6,28 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZORVANE_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORVANE_SANITIZED
+#endif
+#endif
+#ifdef ZORVANE_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+
+#include <cstdint>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The reading process may use this much memory and time.
 const std::size_t kMemory = 256u << 20;
 const int kSeconds = 60;
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZORVANE_SANITIZED
 constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 #else
 constexpr bool kSanitized = false;
 #endif
@@ -45,9 +53,11 @@ int Serve(const std::string& parent, std::istream& in, std::ostream& out, const 
     if (parent.empty() || parent.size() > 9 ||
         parent.find_first_not_of("0123456789") != std::string::npos)
         return 2;
-    // What the libraries say of a damaged file is no message for the user:
-    // the importer says it in one line. A sanitizer's report must be seen.
-    PlatformFiles::SetUpLimitedChild(std::stoul(parent), !kSanitized);
+#ifdef ZORVANE_SANITIZED
+    // A sanitizer's report still goes where standard error went.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(dup(2))));
+#endif
+    PlatformFiles::SetUpLimitedChild(std::stoul(parent));
     const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     try {
         work(input, out);

@@ -326,12 +326,11 @@ unsigned long ProcessId() {
     return GetCurrentProcessId();
 }
 
-void SetUpLimitedChild(unsigned long, bool quiet) {
+void SetUpLimitedChild(unsigned long) {
     // The job ends this process with its parent.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
-    if (quiet)
-        std::freopen("NUL", "w", stderr);
+    std::freopen("NUL", "w", stderr);
 }
 
 } // namespace PlatformFiles
@@ -542,19 +541,17 @@ unsigned long ProcessId() {
     return static_cast<unsigned long>(getpid());
 }
 
-void SetUpLimitedChild(unsigned long parent, bool quiet) {
+void SetUpLimitedChild(unsigned long parent) {
     // The kernel kills this process when its parent ends, whether by a
     // signal it handles (SIGTERM, SIGINT) or one it cannot (SIGKILL).
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have ended before the line above.
     if (static_cast<unsigned long>(getppid()) != parent)
         _exit(1);
-    if (quiet) {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            dup2(null, STDERR_FILENO);
-            close(null);
-        }
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
     }
 }
 

@@ -45,10 +45,11 @@ bool RunLimited(const std::string& program, const std::vector<std::string>& args
 // This process's id, as SetUpLimitedChild takes it.
 unsigned long ProcessId();
 // What a child started by RunLimited does first: it ends when its parent
-// (the process of that id) ends, however that ends, and its standard input
-// and output carry bytes as they are. quiet: what it writes on standard
-// error goes nowhere.
-void SetUpLimitedChild(unsigned long parent, bool quiet);
+// (the process of that id) ends, however that ends, its standard input and
+// output carry bytes as they are, and what it writes on standard error goes
+// nowhere: what libraries say of a damaged file is no message for the user,
+// whom the parent tells in one line.
+void SetUpLimitedChild(unsigned long parent);
 
 #ifdef _WIN32
 std::wstring Wide(const std::string& name);

@@ -94,7 +94,7 @@ TEST(ChildProcess, TheKernelEndsTheChildWithItsParent) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             const pid_t parent = getppid();
-            PlatformFiles::SetUpLimitedChild(parent_alive ? parent : parent + 1, false);
+            PlatformFiles::SetUpLimitedChild(parent_alive ? parent : parent + 1);
             int signal_number = 0;
             prctl(PR_GET_PDEATHSIG, &signal_number);
             _exit(signal_number == SIGKILL ? 0 : 3);
