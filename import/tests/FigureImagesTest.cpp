@@ -130,8 +130,6 @@ TEST(FigureImages, PicturesAreCheckedBeforeDecoding) {
 // JPEG of a few scans is a figure like any other.
 TEST(FigureImages, AnimatedAndProgressivePictures) {
     const std::string gif = TestDocx::AnimatedGif(300, 200, 60);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
     const auto frames = [](const std::string& bytes) {
         wxMemoryInputStream in(bytes.data(), bytes.size());
         return wxImage::GetImageCount(in, wxBITMAP_TYPE_GIF);

@@ -153,8 +153,6 @@ TEST(PdfReader, TakesPicturesWithTheirCaptions) {
     EXPECT_EQ(document.pictures[1].description, "");
     EXPECT_GE(document.pictures[0].line, document.lines.size() - 1);
     EXPECT_EQ(document.pictures[1].line, document.lines.size());
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
     wxMemoryInputStream png(document.pictures[0].data.data(), document.pictures[0].data.size());
     const wxImage image(png, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(image.IsOk());

@@ -94,8 +94,6 @@ std::string TestDocx::Bytes() const {
 }
 
 std::string TestDocx::Image(const char* type, int width, int height, unsigned char red) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), red, 40, 200);
     wxMemoryOutputStream out;
