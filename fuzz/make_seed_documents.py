@@ -5,8 +5,9 @@ Small files, a few kB each, that stand for the hostile documents the importer
 must end in a message or read in linear time: 150,000 nested tables, a zip
 bomb whose part declares 1000 bytes but unpacks to 4 MB, a text run of 2 MB,
 a figure that is an animated GIF and one that is a progressive JPEG of 300
-empty scans; and a small pool as Word saves it, with a picture, its
-relationships and alternative content, as text, and as the XML alone.
+empty scans, also as pictures alone; and a small pool as Word saves it, with
+a picture, its relationships and alternative content, as text, and as the XML
+alone.
 tools/hostile-inputs makes the large ones from the same functions.
 The output is the same on every run: python3 fuzz/make_seed_documents.py
 """
@@ -183,9 +184,12 @@ def main():
     rels = (b'<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/'
             b'2006/relationships/image" Target="media/image1.png"/>')
     docx("small-pool.docx", body, rels, [("media/image1.png", PNG)])
-    write("animated-gif.docx", pool_with_picture("image1.gif", animated_gif(300, 200, 3)))
-    write("progressive-jpeg.docx",
-          pool_with_picture("image1.jpeg", progressive_jpeg(64, 64, 300)))
+    gif, jpeg = animated_gif(300, 200, 3), progressive_jpeg(64, 64, 300)
+    write("animated-gif.docx", pool_with_picture("image1.gif", gif))
+    write("progressive-jpeg.docx", pool_with_picture("image1.jpeg", jpeg))
+    # The pictures alone, for the checks before decoding.
+    write("animated.gif", gif)
+    write("progressive.jpeg", jpeg)
     with open(os.path.join(OUT, "small-pool.txt"), "wb") as f:
         f.write(b"\r\n".join(POOL) + b"\r\n")
     with open(os.path.join(OUT, "small-pool.xml"), "wb") as f:
