@@ -1,8 +1,10 @@
 // Start-up, measured from outside: from starting the program until the X
 // server maps its pool dialog, against a minimal wxWidgets program that shows
 // one dialog of the same kind. Both are started in turn in every iteration,
-// so that their ratio holds however busy the machine is. Run it under
-// xvfb-run: the programs open their windows on the same display.
+// so that their ratio holds however busy the machine is. Then the start-up
+// with a user catalogue of 16 MB of empty lines, the most a catalogue may
+// hold, with the program's peak memory. Run it under xvfb-run: the programs
+// open their windows on the same display.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,8 @@
 #include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,8 +81,15 @@ private:
     ::Display* display;
 };
 
+struct Run {
+    double seconds; // until the window was mapped
+    double peak_mb; // the most memory the program had in use by then
+};
+
 // Starts the program, times it until its window is mapped, then ends it.
-double SecondsToWindow(XServer& server, const char* program, const std::string& title) {
+// data_home: the user's data folders, when not the environment's.
+Run ToWindow(XServer& server, const char* program, const std::string& title,
+             const char* data_home = nullptr) {
     server.Drain();
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
@@ -86,17 +97,25 @@ double SecondsToWindow(XServer& server, const char* program, const std::string& 
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        if (data_home)
+            setenv("XDG_DATA_HOME", data_home, 1);
         execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     const bool shown = server.WaitForMappedWindow(title, start + std::chrono::seconds(20));
     const Clock::time_point end = Clock::now();
     kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    rusage usage{};
+    wait4(child, nullptr, 0, &usage);
     if (!shown)
         throw std::runtime_error(std::string(program) + " showed no window titled \"" + title +
                                  "\"");
-    return std::chrono::duration<double>(end - start).count();
+    return {std::chrono::duration<double>(end - start).count(),
+            static_cast<double>(usage.ru_maxrss) / 1024};
+}
+
+double SecondsToWindow(XServer& server, const char* program, const std::string& title) {
+    return ToWindow(server, program, title).seconds;
 }
 
 void StartUp(benchmark::State& state, XServer& server) {
@@ -126,6 +145,39 @@ void StartUp(benchmark::State& state, XServer& server) {
     state.counters["ratio_to_minimal"] = program_seconds / minimal_seconds;
 }
 
+// A user catalogue of 16 MB of empty lines.
+void StartUpWithLargeCatalogue(benchmark::State& state, XServer& server) {
+    char folder[] = "/tmp/zorvane-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("cannot make a temporary folder");
+        return;
+    }
+    const std::string data = std::string(folder) + "/zorvane";
+    mkdir(data.c_str(), 0700);
+    mkdir((data + "/exams").c_str(), 0700);
+    const std::string catalogue = data + "/exams/exams";
+    if (FILE* file = std::fopen(catalogue.c_str(), "w")) {
+        const std::string lines(16u << 20, '\n');
+        std::fwrite(lines.data(), 1, lines.size(), file);
+        std::fclose(file);
+    }
+    double peak_mb = 0;
+    try {
+        for (auto _ : state) {
+            const Run run = ToWindow(server, ZORVANE_PROGRAM, kPoolDialogTitle, folder);
+            state.SetIterationTime(run.seconds);
+            peak_mb = std::max(peak_mb, run.peak_mb);
+        }
+        state.counters["peak_MB"] = peak_mb;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+    unlink(catalogue.c_str());
+    rmdir((data + "/exams").c_str());
+    rmdir(data.c_str());
+    rmdir(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,6 +188,11 @@ int main(int argc, char** argv) {
         XServer server;
         benchmark::RegisterBenchmark("StartUpToPoolDialog", StartUp, std::ref(server))
             ->Iterations(10)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("StartUpWithLargeCatalogue", StartUpWithLargeCatalogue,
+                                     std::ref(server))
+            ->Iterations(5)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();

@@ -2,11 +2,14 @@
 // anything else, then to the pool parser and the pool writer's format. Bytes
 // that are no zip archive are also read as the XML of a document, wrapped in a
 // zip archive here, so that the document reader meets them past the checksum.
+// The checks that pictures pass before anything decodes them read the
+// document's pictures and the bytes themselves.
 // Every failure must be a one-line message; the lines read stay within limits.
 
 #include "DataFolders.h"
 #include "DocxReader.h"
 #include "FuzzFile.h"
+#include "PictureHeader.h"
 #include "PoolDocument.h"
 #include "PoolTextParser.h"
 #include "PoolWriter.h"
@@ -71,10 +74,24 @@ std::string StoredDocument(const std::string& xml) {
     return zip;
 }
 
+// What is checked of a picture before decoding: a GIF kept to its first
+// frame keeps its screen and has no more than one frame's bytes.
+void CheckPicture(const std::string& bytes) {
+    FUZZ_CHECK(PictureHeader::Refusal(bytes).find('\n') == std::string::npos);
+    const std::string first = PictureHeader::FirstFrame(bytes);
+    FUZZ_CHECK(first.size() <= bytes.size() + 1);
+    const PictureHeader::Size size = PictureHeader::Read(bytes), kept = PictureHeader::Read(first);
+    FUZZ_CHECK(kept.format == size.format && kept.width == size.width &&
+               kept.height == size.height);
+    FUZZ_CHECK(PictureHeader::FirstFrame(first) == first);
+}
+
 void CheckDocument(const PoolDocument& document) {
     FUZZ_CHECK(document.lines.size() <= PoolDocument::kMostLines);
-    for (const PoolDocument::Picture& picture : document.pictures)
+    for (const PoolDocument::Picture& picture : document.pictures) {
         FUZZ_CHECK(picture.line <= document.lines.size());
+        CheckPicture(picture.data);
+    }
     PublishedPool pool;
     try {
         pool = PoolTextParser().ParsePool(document.lines);
@@ -108,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Read([] { return PoolDocument::Load(file.Path(), importer); });
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    CheckPicture(bytes);
     if (bytes.compare(0, 2, "PK") != 0)
         Read([&bytes] { return DocxReader().ReadDocument(StoredDocument(bytes)); });
     return 0;

@@ -2,6 +2,7 @@
 // a PDF publication does, then runs the pool's text and pictures through the
 // rest of the import: every failure must be a one-line error.
 
+#include "DataFolders.h"
 #include "FigureImages.h"
 #include "FuzzFile.h"
 #include "PdfReader.h"
@@ -45,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(line.find('\n') == std::string::npos);
     try {
         const PublishedPool pool = PoolTextParser().ParsePool(document.lines);
-        const FigureImages figures(document, pool);
+        // Converted by the zorvane-import built beside the fuzzer, as in the program.
+        static const std::string importer = DataFolders::Importer(DataFolders::ExecutableDir());
+        const FigureImages figures(document, pool, importer);
         for (const std::string& problem : figures.Problems())
             CheckOneLine(problem);
     } catch (const std::runtime_error& error) {

@@ -109,5 +109,10 @@ std::string CheckReport::FormatReport() const {
     }
     if (!problems.empty())
         out << "\nProblems:\n" << problems;
+    if (!faults.empty()) {
+        out << "\nCANNOT BE IMPORTED: the program could not use this pool:\n";
+        for (const std::string& fault : faults)
+            out << "  " << fault << '\n';
+    }
     return out.str();
 }

@@ -3,6 +3,7 @@
 #include "CheckReport.h"
 #include "DataFolders.h"
 #include "FigureImages.h"
+#include "GuardedFile.h"
 #include "ImportReport.h"
 #include "PlatformFiles.h"
 #include "PoolDocument.h"
@@ -10,16 +11,11 @@
 #include "PoolTextParser.h"
 #include "PoolWriter.h"
 #include "PublishedPool.h"
+#include "StagedFiles.h"
 
 #include <wx/string.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -65,30 +61,14 @@ bool Exists(const std::string& path) {
     return PlatformFiles::GetStatus(path, info) == 0;
 }
 
-// Makes the folder and any missing folder above it, private as a user's
-// data should be.
-void MakeFolders(const std::string& dir) {
-    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        const std::string part = dir.substr(0, slash);
-#ifdef _WIN32
-        // A drive ("C:") is never made; folders that are there are kept.
-        if (!part.empty() && !Exists(part) && !PlatformFiles::MakeFolder(part) && errno != EEXIST)
-#else
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-#endif
-            throw std::runtime_error("cannot make the folder " + part + ": " +
-                                     std::strerror(errno));
-        if (slash == std::string::npos)
-            break;
-    }
-}
-
 // "2026" gives "2026-2030": a pool serves four years.
 std::string PeriodRange(const std::string& year) {
     if (year.size() != 4 || year.find_first_not_of("0123456789") != std::string::npos)
         return year;
     return year + "-" + std::to_string(std::stoi(year) + 4);
 }
+
+const std::size_t kLongestName = 255 - 4;
 
 bool IsOneLine(const std::string& text) {
     for (char c : text)
@@ -107,6 +87,11 @@ void CheckName(const std::string& name) {
         throw UsageError("the pool name \"" + name + "\" must not begin with \".\"");
     if (!IsOneLine(name) || wxString::FromUTF8(name.data(), name.size()).empty())
         throw UsageError("the pool name must be one line of UTF-8 text");
+    // The pool file, NAME.txt, is a name no file system takes beyond 255 bytes.
+    if (name.size() > kLongestName)
+        throw UsageError("the pool name is " + std::to_string(name.size()) +
+                         " bytes long; its file name leaves room for " +
+                         std::to_string(kLongestName));
 }
 
 // "1 figure", "3 figures"
@@ -164,13 +149,18 @@ int ImportCommand::Run(const std::vector<std::string>& args, std::ostream& out, 
             throw std::runtime_error(file + ": " + error.what());
         }
         Progress("questions " + std::to_string(pool.QuestionCount()), out);
-        const FigureImages figures(document, pool);
+        // A pool the program cannot use is no pool to install.
+        const std::vector<std::string> faults = Faults(pool);
+        if (!check && !faults.empty())
+            throw std::runtime_error(file + ": " + faults.front());
+        const FigureImages figures(document, pool, importer);
         Progress("figures " + std::to_string(pool.Figures().size()), out);
         ChooseDataDir(out);
-        if (check)
-            CheckPool(pool, figures, out);
-        else
-            ImportPool(pool, figures, out, err);
+        if (check) {
+            CheckPool(pool, figures, faults, out);
+            return faults.empty() ? 0 : 1;
+        }
+        ImportPool(pool, figures, out, err);
     } catch (const UsageError& error) {
         Tell("error", error.what(), out, err);
         return 2;
@@ -258,8 +248,6 @@ void ImportCommand::ChooseDataDir(std::ostream& out) {
         out << "You may not write in the program's folder " << program_dir
             << ": importing into your own data folder.\n";
     data_dir = user_dir;
-    if (!check)
-        MakeFolders(data_dir);
 }
 
 std::string ImportCommand::ExistingImage(const std::string& year, const std::string& figure) const {
@@ -267,10 +255,33 @@ std::string ImportCommand::ExistingImage(const std::string& year, const std::str
     return !year.empty() && Exists(path) ? path : std::string();
 }
 
+PoolWriter::Header ImportCommand::MakeHeader(const PublishedPool& pool) const {
+    PoolWriter::Header header;
+    header.effective = effective.empty() ? pool.effective : effective;
+    header.year = period.empty() ? pool.period : period;
+    // Class and period, so that the editions of a class stand side by side.
+    header.name = !name.empty()             ? name
+                  : pool.class_name.empty() ? std::string()
+                  : header.year.empty()     ? pool.class_name
+                                            : pool.class_name + " " + PeriodRange(header.year);
+    return header;
+}
+
+std::vector<std::string> ImportCommand::Faults(const PublishedPool& pool) const {
+    std::vector<std::string> faults = pool.Faults();
+    const std::size_t size = PoolWriter::FormatPool(pool, MakeHeader(pool)).size();
+    if (size > GuardedFile::kTextLimit)
+        faults.push_back("its pool file would be " + std::to_string(size >> 20) +
+                         " MB, more than the " + std::to_string(GuardedFile::kTextLimit >> 20) +
+                         " MB the program reads");
+    return faults;
+}
+
 void ImportCommand::CheckPool(const PublishedPool& pool, const FigureImages& figures,
-                              std::ostream& out) const {
-    const std::string year = period.empty() ? pool.period : period;
+                              const std::vector<std::string>& faults, std::ostream& out) const {
+    const std::string year = MakeHeader(pool).year;
     CheckReport report(pool);
+    report.SetFaults(faults);
     for (const std::string& figure : pool.Figures()) {
         if (figures.Has(figure))
             report.SetImage(figure, "image in the document");
@@ -284,14 +295,7 @@ void ImportCommand::CheckPool(const PublishedPool& pool, const FigureImages& fig
 
 void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& figures,
                                std::ostream& out, std::ostream& err) {
-    PoolWriter::Header header;
-    header.effective = effective.empty() ? pool.effective : effective;
-    header.year = period.empty() ? pool.period : period;
-    // Class and period, so that the editions of a class stand side by side.
-    header.name = !name.empty()             ? name
-                  : pool.class_name.empty() ? std::string()
-                  : header.year.empty()     ? pool.class_name
-                                            : pool.class_name + " " + PeriodRange(header.year);
+    const PoolWriter::Header header = MakeHeader(pool);
     if (header.name.empty())
         throw UsageError(file + ": the document does not name its class; give --name");
     if (header.effective.empty())
@@ -305,9 +309,15 @@ void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& fi
         throw UsageError("the pool name \"" + header.name + "\" must begin with the pool letter " +
                          std::string(1, pool.letter));
 
+    // The user's own folder is made by the first import into it, private as
+    // a user's data should be, and taken away again when that import fails.
+    StagedFiles folders;
+    if (data_dir == user_dir)
+        folders.MakeFolder(data_dir, 0700);
     PoolWriter writer(data_dir);
     const bool replaces = Exists(writer.PoolPath(header.name));
     writer.WritePool(pool, header, figures);
+    folders.Commit();
 
     for (const PublishedPool::Subelement& sub : pool.subelement) {
         for (const std::string& id : sub.no_answer)

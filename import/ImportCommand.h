@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PoolWriter.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,7 +26,12 @@ public:
 
 private:
     void ParseArguments(const std::vector<std::string>& args);
-    void CheckPool(const PublishedPool& pool, const FigureImages& figures, std::ostream& out) const;
+    // The pool file's header, as the options and the document give it.
+    PoolWriter::Header MakeHeader(const PublishedPool& pool) const;
+    // Why the program could not use the pool, one line each.
+    std::vector<std::string> Faults(const PublishedPool& pool) const;
+    void CheckPool(const PublishedPool& pool, const FigureImages& figures,
+                   const std::vector<std::string>& faults, std::ostream& out) const;
     void ImportPool(const PublishedPool& pool, const FigureImages& figures, std::ostream& out,
                     std::ostream& err);
     std::string ExistingImage(const std::string& year, const std::string& figure) const;

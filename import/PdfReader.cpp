@@ -1,52 +1,26 @@
 #include "PdfReader.h"
 
 #include "PdfParagraphs.h"
-#include "PlatformFiles.h"
 #include "PopplerReader.h"
+#include "ReadingProcess.h"
 
 #include <cstdint>
-#include <iterator>
-#include <new>
 #include <stdexcept>
 
 const char* const PdfReader::kChildOption = "--read-pdf-for";
 
 namespace {
 
-// The reading process may use this much memory and time.
-const std::size_t kChildMemory = 256u << 20;
-const int kChildSeconds = 60;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 const char* const kChildFailed = "reading the PDF needs more memory or time than any question "
                                  "pool publication; the file is damaged or not a pool";
 
-// What the reading process writes: records of a letter and their content.
-// "P" page, pages: a page was read; then "D" and the document, or "E" and
-// why it could not be read. Numbers take 8 bytes, least significant first.
+// What the reading process writes (see ReadingProcess): "P", page, pages: a
+// page was read; then "D" and the document, or "E" and why it could not be read.
 const std::size_t kPageRecord = 1 + 8 + 8;
-void PutNumber(std::string& out, std::uint64_t number) {
-    for (int i = 0; i < 8; ++i)
-        out += static_cast<char>((number >> (8 * i)) & 0xFF);
-}
-
-void PutText(std::string& out, const std::string& text) {
-    PutNumber(out, text.size());
-    out += text;
-}
 
 std::string Serialize(const PoolDocument& document) {
+    using ReadingProcess::PutNumber;
+    using ReadingProcess::PutText;
     std::string out = "D";
     PutNumber(out, document.lines.size());
     for (const std::string& line : document.lines)
@@ -61,22 +35,12 @@ std::string Serialize(const PoolDocument& document) {
     return out;
 }
 
-// What Serialize wrote, read from pos on; throws when it is cut short.
 std::uint64_t TakeNumber(const std::string& bytes, std::size_t& pos) {
-    if (bytes.size() - pos < 8)
-        throw std::runtime_error(kChildFailed);
-    std::uint64_t number = 0;
-    for (int i = 0; i < 8; ++i)
-        number |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[pos++])) << (8 * i);
-    return number;
+    return ReadingProcess::TakeNumber(bytes, pos, kChildFailed);
 }
 
 std::string TakeText(const std::string& bytes, std::size_t& pos) {
-    const std::uint64_t size = TakeNumber(bytes, pos);
-    if (bytes.size() - pos < size)
-        throw std::runtime_error(kChildFailed);
-    pos += size;
-    return bytes.substr(pos - size, size);
+    return ReadingProcess::TakeText(bytes, pos, kChildFailed);
 }
 
 PoolDocument Deserialize(const std::string& bytes, std::size_t pos) {
@@ -106,17 +70,10 @@ PoolDocument Deserialize(const std::string& bytes, std::size_t pos) {
 PdfReader::PdfReader(const std::string& a_importer) : importer(a_importer) {}
 
 PoolDocument PdfReader::ReadDocument(const std::string& bytes, const PageRead& page_read) {
-    PlatformFiles::ChildLimits limits;
-    // The sanitizers reserve terabytes of address space up front; there the
-    // memory limit is theirs.
-    limits.memory = kSanitized ? 0 : kChildMemory;
-    limits.cpu_seconds = kChildSeconds;
-    limits.wall_seconds = kChildSeconds;
     std::string output;
     std::size_t reported = 0; // the records of pages read that were passed on
-    const bool ended = PlatformFiles::RunLimited(
-        importer, {kChildOption, std::to_string(PlatformFiles::ProcessId())}, bytes, limits,
-        [&](const std::string& chunk) {
+    const bool ended =
+        ReadingProcess::Run(importer, kChildOption, bytes, [&](const std::string& chunk) {
             output += chunk;
             std::size_t pos = reported;
             while (output.size() - pos >= kPageRecord && output[pos] == 'P') {
@@ -138,24 +95,14 @@ PoolDocument PdfReader::ReadInThisProcess(const std::string& bytes, const PageRe
 }
 
 int PdfReader::RunChild(const std::string& parent, std::istream& in, std::ostream& out) {
-    if (parent.empty() || parent.size() > 9 ||
-        parent.find_first_not_of("0123456789") != std::string::npos)
-        return 2;
-    PlatformFiles::SetUpLimitedChild(std::stoul(parent));
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string message;
-    try {
-        message = Serialize(ReadInThisProcess(bytes, [&out](int page, int pages) {
-            std::string record = "P";
-            PutNumber(record, static_cast<std::uint64_t>(page));
-            PutNumber(record, static_cast<std::uint64_t>(pages));
-            out.write(record.data(), static_cast<std::streamsize>(record.size())).flush();
-        }));
-    } catch (const std::bad_alloc&) {
-        message = std::string("E") + kChildFailed;
-    } catch (const std::exception& error) {
-        message = std::string("E") + error.what();
-    }
-    out.write(message.data(), static_cast<std::streamsize>(message.size())).flush();
-    return out ? 0 : 1;
+    return ReadingProcess::Serve(
+        parent, in, out, kChildFailed, [](const std::string& bytes, std::ostream& records) {
+            ReadingProcess::Write(
+                records, Serialize(ReadInThisProcess(bytes, [&records](int page, int pages) {
+                    std::string record = "P";
+                    ReadingProcess::PutNumber(record, static_cast<std::uint64_t>(page));
+                    ReadingProcess::PutNumber(record, static_cast<std::uint64_t>(pages));
+                    ReadingProcess::Write(records, record);
+                })));
+        });
 }

@@ -50,6 +50,49 @@ Size ReadJpeg(const std::string& bytes) {
     return Size();
 }
 
+// Past the data sub-blocks that start at `at`; npos when they are cut short.
+std::size_t SkipSubBlocks(const std::string& bytes, std::size_t at) {
+    while (at < bytes.size()) {
+        const unsigned size = Byte(bytes, at);
+        at += 1 + size;
+        if (size == 0)
+            return at;
+    }
+    return std::string::npos;
+}
+
+// The size of a colour table whose flags byte is at `at`.
+std::size_t ColourTable(const std::string& bytes, std::size_t at) {
+    const unsigned flags = Byte(bytes, at);
+    return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
+}
+
+// Calls frame(end, width, height) for each image of a GIF, `end` where its
+// data ends, until it returns false or the blocks end.
+template <typename Frame> void EachGifFrame(const std::string& bytes, Frame frame) {
+    if (bytes.size() < 13)
+        return;
+    // After the screen descriptor and its colour table: extensions and images.
+    for (std::size_t at = 13 + ColourTable(bytes, 10); at < bytes.size();) {
+        const unsigned kind = Byte(bytes, at);
+        if (kind == 0x21 && at + 2 < bytes.size()) { // an extension
+            at = SkipSubBlocks(bytes, at + 2);
+        } else if (kind == 0x2C && at + 11 < bytes.size()) { // an image
+            // Its descriptor, colour table and LZW code size, then its data.
+            const std::size_t end = SkipSubBlocks(bytes, at + 11 + ColourTable(bytes, at + 9));
+            if (!frame(end, LittleEndian(bytes, at + 5, 2), LittleEndian(bytes, at + 7, 2)))
+                return;
+            at = end;
+        } else {
+            return; // the trailer, or damage that the decoder meets too
+        }
+    }
+}
+
+std::string Pixels(long long width, long long height) {
+    return std::to_string(width) + " by " + std::to_string(height) + " pixels";
+}
+
 } // namespace
 
 Size Read(const std::string& bytes) {
@@ -67,6 +110,43 @@ Size Read(const std::string& bytes) {
         return {Format::kBmp, width < 0 ? -width : width, height < 0 ? -height : height};
     }
     return Size();
+}
+
+std::string Refusal(const std::string& bytes) {
+    const Size size = Read(bytes);
+    if (size.width * size.height > kMostPixels)
+        return "is too large (" + Pixels(size.width, size.height) + ")";
+    std::string refusal;
+    if (size.format == Format::kGif) {
+        EachGifFrame(bytes, [&](std::size_t, long long width, long long height) {
+            if (width * height > kMostPixels)
+                refusal = "has a frame too large for a figure (" + Pixels(width, height) + ")";
+            return refusal.empty();
+        });
+    } else if (size.format == Format::kJpeg) {
+        // Every scan starts with this marker, which the coded data never holds.
+        int scans = 0;
+        for (std::size_t at = bytes.find("\xFF\xDA"); at != std::string::npos;
+             at = bytes.find("\xFF\xDA", at + 2))
+            ++scans;
+        if (scans > kMostScans)
+            refusal = "has " + std::to_string(scans) + " scans, more than the " +
+                      std::to_string(kMostScans) + " a figure may have";
+    }
+    return refusal;
+}
+
+std::string FirstFrame(const std::string& bytes) {
+    if (Read(bytes).format != Format::kGif)
+        return bytes;
+    std::size_t end = std::string::npos;
+    EachGifFrame(bytes, [&end](std::size_t frame_end, long long, long long) {
+        end = frame_end;
+        return false;
+    });
+    if (end == std::string::npos || end > bytes.size())
+        return bytes;                     // damaged: the decoder refuses it as it is
+    return bytes.substr(0, end) + "\x3B"; // and the trailer
 }
 
 } // namespace PictureHeader

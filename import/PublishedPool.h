@@ -38,6 +38,11 @@ public:
 
     int GroupCount() const;
     int QuestionCount() const;
+    // Why the program could not use the pool as it should, one line each: a
+    // question name given twice (the program tells questions apart by their
+    // names), counts of groups or questions far from what is stated (a
+    // damaged or repeated document).
+    std::vector<std::string> Faults() const;
     // The figures the questions refer to, in the order the figure pages print them.
     std::vector<std::string> Figures() const;
     // Figure page order: by subelement (0 last), then by number.

@@ -2,13 +2,16 @@
 
 #include "PlatformFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -17,6 +20,12 @@
 #endif
 
 namespace {
+
+#ifdef _WIN32
+const char* const kSeparators = "/\\";
+#else
+const char* const kSeparators = "/";
+#endif
 
 std::runtime_error WriteError(const std::string& path, int error) {
     return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
@@ -37,8 +46,8 @@ void RemoveFile(const std::string& path) {
     PlatformFiles::Remove(path);
 }
 
-void RemoveFolder(const std::string& path) {
-    PlatformFiles::RemoveFolder(path);
+bool RemoveFolder(const char* path) {
+    return PlatformFiles::RemoveFolder(path);
 }
 
 #else
@@ -56,8 +65,8 @@ void RemoveFile(const std::string& path) {
     unlink(path.c_str());
 }
 
-void RemoveFolder(const std::string& path) {
-    rmdir(path.c_str());
+bool RemoveFolder(const char* path) {
+    return rmdir(path) == 0;
 }
 
 // Writes all of content, or sets errno and returns false.
@@ -77,18 +86,19 @@ bool WriteAll(int fd, const std::string& content) {
 
 #endif
 
-// The temporary files that exist now, for the signal handler: a fixed table
-// that it can read at any moment, each path allocated before it is entered.
-// A set with more temporaries than the table holds leaves the rest to its
-// own clean-up.
-const std::size_t kTemporarySlots = 4096;
-std::atomic<char*> temporaries[kTemporarySlots];
+// What exists now and is not committed, for the signal handler: fixed
+// tables that it can read at any moment, each path allocated before it is
+// entered. A set with more than a table holds leaves the rest to its own
+// clean-up.
+const std::size_t kSlots = 4096;
+std::atomic<char*> temporaries[kSlots];
+std::atomic<char*> folders[kSlots];
 
-void Register(const std::string& path) {
+void Register(std::atomic<char*> (&table)[kSlots], const std::string& path) {
     char* copy = strdup(path.c_str());
     if (!copy)
         return;
-    for (std::atomic<char*>& slot : temporaries) {
+    for (std::atomic<char*>& slot : table) {
         char* empty = nullptr;
         if (slot.compare_exchange_strong(empty, copy))
             return;
@@ -96,14 +106,30 @@ void Register(const std::string& path) {
     std::free(copy);
 }
 
-void Unregister(const std::string& path) {
-    for (std::atomic<char*>& slot : temporaries) {
+void Unregister(std::atomic<char*> (&table)[kSlots], const std::string& path) {
+    for (std::atomic<char*>& slot : table) {
         char* held = slot.load();
         if (held && path == held && slot.compare_exchange_strong(held, nullptr)) {
             std::free(held);
             return;
         }
     }
+}
+
+// What a temporary file's name has after the name of the file it stands for.
+const char* const kTemporaryMark = ".zorvane-";
+
+// The start of a temporary file's name for the file name: hidden, and short
+// enough that the whole name is one the file system takes, whatever name it
+// stands for. A name is cut where a character begins.
+std::string TemporaryPrefix(const std::string& name) {
+    // After the mark: six letters, or a process id and a count.
+    const std::size_t room = 255 - 1 - std::strlen(kTemporaryMark) - 24;
+    std::size_t length = std::min(name.size(), room);
+    while (length < name.size() && length > 0 &&
+           (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        --length;
+    return "." + name.substr(0, length) + kTemporaryMark;
 }
 
 // While it lives, SIGINT and SIGTERM wait, so that the handler never meets a
@@ -137,20 +163,27 @@ private:
 #endif
 
 extern "C" void OnEndingSignal(int signal_number) {
-    StagedFiles::RemoveTemporaries();
+    StagedFiles::RemoveUncommitted();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
 
 } // namespace
 
-void StagedFiles::RemoveTemporaries() {
+void StagedFiles::RemoveUncommitted() {
     for (std::atomic<char*>& slot : temporaries)
         if (const char* path = slot.load())
             RemoveFile(path);
+    // A folder made inside another made one empties it: again while any goes.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (std::atomic<char*>& slot : folders)
+            if (const char* path = slot.load())
+                removed = RemoveFolder(path) || removed;
+    }
 }
 
-void StagedFiles::RemoveTemporariesOnSignal() {
+void StagedFiles::RemoveUncommittedOnSignal() {
 #ifdef _WIN32
     for (int signal_number : {SIGINT, SIGTERM})
         std::signal(signal_number, OnEndingSignal);
@@ -199,66 +232,77 @@ StagedFiles::~StagedFiles() {
     Discard();
 }
 
-void StagedFiles::MakeFolder(const std::string& path) {
+void StagedFiles::MakeFolder(const std::string& path, mode_t mode) {
+    // Each folder from the top down; those that are there are kept.
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        PlatformFiles::Status info;
+        if (PlatformFiles::GetStatus(folder, info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                throw std::runtime_error("cannot write in " + folder + ": it is not a folder");
+        } else {
+            bool made;
+            int error = 0;
+            {
+                const SignalsHeld held;
 #ifdef _WIN32
-    PlatformFiles::Status info;
-    if (PlatformFiles::GetStatus(path, info) == 0) {
-        if (!S_ISDIR(info.st_mode))
-            throw std::runtime_error("cannot write in " + path + ": it is not a folder");
-        return;
-    }
-    if (!PlatformFiles::MakeFolder(path)) {
-        // Another import may have made it just now.
-        if (PlatformFiles::GetStatus(path, info) == 0 && S_ISDIR(info.st_mode))
-            return;
-        throw WriteError(path, errno);
-    }
-    made_folders.push_back(path);
+                // Windows keeps no Unix mode; the folder's permissions apply.
+                static_cast<void>(mode);
+                made = PlatformFiles::MakeFolder(folder);
 #else
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode))
-            throw std::runtime_error("cannot write in " + path + ": it is not a folder");
-        return;
-    }
-    if (mkdir(path.c_str(), 0700) != 0) {
-        // Another import may have made it just now.
-        if (errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-            return;
-        throw WriteError(path, errno);
-    }
-    made_folders.push_back(path);
-    if (chmod(path.c_str(), kMode | 0111) != 0)
-        throw WriteError(path, errno);
+                made = mkdir(folder.c_str(), 0700) == 0;
 #endif
+                error = errno;
+                if (made) {
+                    Register(folders, folder);
+                    made_folders.push_back(folder);
+                }
+            }
+            // Another import may have made it just now.
+            if (!made && !(PlatformFiles::GetStatus(folder, info) == 0 && S_ISDIR(info.st_mode)))
+                throw WriteError(folder, error);
+#ifndef _WIN32
+            // The mode set on the folder itself, not left to the umask.
+            if (made && chmod(folder.c_str(), mode) != 0)
+                throw WriteError(folder, errno);
+#endif
+        }
+        if (slash == std::string::npos)
+            break;
+    }
 }
 
 void StagedFiles::Stage(const std::string& path, const std::string& content, mode_t mode) {
+    // A hidden name in the same folder, so that the rename stays on one file system.
+    const std::size_t slash = path.find_last_of(kSeparators);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string prefix = folder + TemporaryPrefix(path.substr(folder.size()));
 #ifdef _WIN32
     // Windows keeps no Unix mode; the folder's permissions apply.
     static_cast<void>(mode);
-    const std::string temporary = PlatformFiles::FreeNameBeside(path);
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
     {
         const SignalsHeld held;
-        Register(temporary);
+        do
+            temporary = prefix + std::to_string(PlatformFiles::ProcessId()) + "-" +
+                        std::to_string(counter++);
+        while (Exists(temporary));
+        Register(temporaries, temporary);
         staged.push_back({temporary, path, Exists(path)});
     }
     if (!PlatformFiles::WriteNew(temporary, content))
         throw WriteError(path, errno);
 #else
-    // A hidden name in the same folder, so that the rename stays on one file system.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = path.substr(folder.size());
-    std::string temporary = folder + "." + name + ".XXXXXX";
+    std::string temporary = prefix + "XXXXXX";
     int fd;
     {
         const SignalsHeld held;
         fd = mkstemp(&temporary[0]);
         if (fd < 0)
             throw WriteError(path, errno);
-        Register(temporary);
+        Register(temporaries, temporary);
         staged.push_back({temporary, path, Exists(path)});
     }
 
@@ -274,7 +318,7 @@ void StagedFiles::Commit() {
     const SignalsHeld held;
     for (std::size_t i = 0; i < staged.size(); ++i) {
         if (PutInPlace(staged[i].temporary, staged[i].path)) {
-            Unregister(staged[i].temporary);
+            Unregister(temporaries, staged[i].temporary);
             continue;
         }
         const int error = errno;
@@ -286,6 +330,8 @@ void StagedFiles::Commit() {
         throw WriteError(staged.front().path, error);
     }
     staged.clear();
+    for (const std::string& folder : made_folders)
+        Unregister(folders, folder);
     made_folders.clear();
 }
 
@@ -293,11 +339,39 @@ void StagedFiles::Discard() {
     const SignalsHeld held;
     for (const Staged& file : staged) {
         RemoveFile(file.temporary);
-        Unregister(file.temporary);
+        Unregister(temporaries, file.temporary);
     }
     staged.clear();
     // Newest first; a folder that holds other files stays.
-    for (auto folder = made_folders.rbegin(); folder != made_folders.rend(); ++folder)
-        RemoveFolder(*folder);
+    for (auto folder = made_folders.rbegin(); folder != made_folders.rend(); ++folder) {
+        RemoveFolder(folder->c_str());
+        Unregister(folders, *folder);
+    }
     made_folders.clear();
+}
+
+bool StagedFiles::IsTemporaryName(const std::string& name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0)
+        return false;
+    const std::string rest = name.substr(mark + std::strlen(kTemporaryMark));
+    return !rest.empty() &&
+           rest.find_first_not_of("0123456789"
+                                  "abcdefghijklmnopqrstuvwxyz"
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZ-") == std::string::npos;
+}
+
+void StagedFiles::RemoveStale(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_time_type stale =
+        fs::file_time_type::clock::now() - std::chrono::seconds(kStaleSeconds);
+    for (fs::directory_iterator entry(PlatformFiles::Path(folder), error), end;
+         !error && entry != end; entry.increment(error)) {
+        std::error_code ignored;
+        if (IsTemporaryName(entry->path().filename().u8string()) &&
+            entry->symlink_status(ignored).type() == fs::file_type::regular &&
+            fs::last_write_time(entry->path(), ignored) < stale)
+            fs::remove(entry->path(), ignored);
+    }
 }

@@ -13,12 +13,12 @@ const char* const Catalogue::kSampleName = "Sample Radio Basics";
 namespace {
 
 // The edition a pool file's header names, read from the file's first bytes only.
-void ReadEdition(Catalogue::Entry& entry) {
+void ReadEdition(Catalogue::Entry& entry, const std::string& pool_path) {
     std::string start;
     try {
-        start = GuardedFile::ReadPrefix(entry.PoolPath(), Catalogue::kHeaderBytes);
+        start = GuardedFile::ReadPrefix(pool_path, Catalogue::kHeaderBytes);
     } catch (const GuardedFile::Error&) {
-        entry.file_missing = PlatformFiles::Access(entry.PoolPath(), F_OK) != 0 && errno == ENOENT;
+        entry.file_missing = PlatformFiles::Access(pool_path, F_OK) != 0 && errno == ENOENT;
         return;
     }
     const std::size_t end = start.find('\n');
@@ -41,11 +41,13 @@ std::string Catalogue::Entry::Label(const PoolEdition::Date& today) const {
 
 Catalogue Catalogue::Read(const std::string& program_folder, const std::string& user_folder) {
     Catalogue catalogue;
-    catalogue.ReadFolder(program_folder, false, true);
+    catalogue.program_folder = program_folder;
+    catalogue.user_folder = user_folder;
+    catalogue.ReadFolder(false, true);
     if (user_folder.empty())
         return catalogue;
     const std::size_t program_entries = catalogue.entries.size();
-    catalogue.ReadFolder(user_folder, true, false);
+    catalogue.ReadFolder(true, false);
     // A pool of the same name in both folders is listed once: the user's own
     // copy, unless its file is missing.
     std::vector<Entry> kept;
@@ -55,7 +57,7 @@ Catalogue Catalogue::Read(const std::string& program_folder, const std::string& 
         for (std::size_t k = program_entries; k < catalogue.entries.size() && i < program_entries;
              ++k)
             shadowed = shadowed || (catalogue.entries[k].name == entry.name &&
-                                    !catalogue.entries[k].file_missing && !entry.name.empty());
+                                    !catalogue.entries[k].file_missing);
         if (!shadowed)
             kept.push_back(entry);
     }
@@ -63,7 +65,16 @@ Catalogue Catalogue::Read(const std::string& program_folder, const std::string& 
     return catalogue;
 }
 
-void Catalogue::ReadFolder(const std::string& folder, bool user, bool required) {
+const std::string& Catalogue::Folder(const Entry& entry) const {
+    return entry.user_folder ? user_folder : program_folder;
+}
+
+std::string Catalogue::PoolPath(const Entry& entry) const {
+    return Folder(entry) + "exams/" + entry.name + ".txt";
+}
+
+void Catalogue::ReadFolder(bool user, bool required) {
+    const std::string& folder = user ? user_folder : program_folder;
     const std::string path = folder + "exams/exams";
     // A user folder that is not there or not ours to read holds no pools.
     if (!required && PlatformFiles::Access(folder + "exams", R_OK | X_OK) != 0)
@@ -76,37 +87,52 @@ void Catalogue::ReadFolder(const std::string& folder, bool user, bool required) 
             problems.push_back("The pool catalogue " + path + " cannot be read: " + error.what());
         return;
     }
-    std::size_t start = 0;
+    std::size_t listed = 0;
     int number = 0;
-    while (start < content.size()) {
+    int first_with_nul = 0, with_nul = 0;
+    for (std::size_t start = 0; start < content.size();) {
         std::size_t end = content.find('\n', start);
         if (end == std::string::npos)
             end = content.size();
-        std::string line = content.substr(start, end - start);
+        std::size_t length = end - start;
+        if (length > 0 && content[end - 1] == '\r')
+            --length;
+        const std::size_t line = start;
         start = end + 1;
         ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (length == 0)
+            continue; // names no pool
         // A name cut at a NUL would open another file than the line names.
-        if (line.find('\0') != std::string::npos) {
-            problems.push_back("Line " + std::to_string(number) + " of the pool catalogue " + path +
-                               " holds a NUL byte and names no file: it is left out.");
+        if (std::char_traits<char>::find(&content[line], length, '\0')) {
+            if (with_nul++ == 0)
+                first_with_nul = number;
             continue;
         }
+        if (listed++ == kMostEntries) {
+            problems.push_back("The pool catalogue " + path + " lists more than " +
+                               std::to_string(kMostEntries) + " pools: only the first " +
+                               std::to_string(kMostEntries) + " are offered.");
+            break;
+        }
         Entry entry;
-        entry.name = line;
-        entry.folder = folder;
+        entry.name = content.substr(line, length);
         entry.user_folder = user;
-        if (!line.empty())
-            ReadEdition(entry);
-        entries.push_back(entry);
+        ReadEdition(entry, PoolPath(entry));
+        entries.push_back(std::move(entry));
     }
+    if (with_nul == 1)
+        problems.push_back("Line " + std::to_string(first_with_nul) + " of the pool catalogue " +
+                           path + " holds a NUL byte and names no file: it is left out.");
+    else if (with_nul > 1)
+        problems.push_back(std::to_string(with_nul) + " lines of the pool catalogue " + path +
+                           ", the first line " + std::to_string(first_with_nul) +
+                           ", hold a NUL byte and name no file: they are left out.");
 }
 
 int Catalogue::Preselected(const PoolEdition::Date& today, const std::string& last_pool) const {
     for (std::size_t i = 0; i < entries.size() && !last_pool.empty(); ++i) {
         const Entry& entry = entries[i];
-        if (entry.name.empty() || entry.file_missing || entry.PoolPath() != last_pool)
+        if (entry.name.empty() || entry.file_missing || PoolPath(entry) != last_pool)
             continue;
         if (!entry.edition || entry.edition->StateOn(today) != PoolEdition::State::Expired)
             return static_cast<int>(i);
@@ -119,7 +145,7 @@ int Catalogue::Preselected(const PoolEdition::Date& today, const std::string& la
 
 bool Catalogue::OnlySample() const {
     for (const Entry& entry : entries)
-        if (!entry.name.empty() && (entry.user_folder || entry.name != kSampleName))
+        if (entry.user_folder || entry.name != kSampleName)
             return false;
     return true;
 }

@@ -161,13 +161,13 @@ bool Main::LoadPool() {
 
     // The entry is taken by its place in the list, and its pool read from
     // the folder it came from, which also holds its figures.
-    const std::vector<Catalogue::Entry>& entries = dialog.GetCatalogue().entries;
+    const Catalogue& listed = dialog.GetCatalogue();
     const int selection = dialog.GetSelection();
     std::string entry;
     data_path = program_path;
-    if (selection >= 0 && selection < static_cast<int>(entries.size())) {
-        entry = entries[selection].name;
-        data_path = entries[selection].folder;
+    if (selection >= 0 && selection < static_cast<int>(listed.entries.size())) {
+        entry = listed.entries[selection].name;
+        data_path = listed.Folder(listed.entries[selection]);
     }
     ReadTstFile(entry);
     if (exam.name.empty())

@@ -42,6 +42,10 @@ std::filesystem::path Path(const std::string& name) {
     return std::filesystem::path(Wide(name));
 }
 
+std::string Name(const std::filesystem::path& path) {
+    return Narrow(path.wstring());
+}
+
 int GetStatus(const std::string& name, Status& status) {
     // The C library finds no folder by a name that ends in a separator,
     // except a drive's root.
@@ -148,6 +152,9 @@ bool RemoveFolder(const std::string& name) {
     return _wrmdir(Wide(name).c_str()) == 0;
 }
 
+namespace {
+
+// A name beside path that no file has yet, for writing a replacement.
 std::string FreeNameBeside(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = path.find_last_of("/\\");
@@ -162,6 +169,8 @@ std::string FreeNameBeside(const std::string& path) {
             return name;
     }
 }
+
+} // namespace
 
 std::string Replace(const std::string& path, const std::string& content) {
     const std::string temporary = FreeNameBeside(path);
@@ -320,6 +329,7 @@ void SetUpLimitedChild(unsigned long) {
     // The job ends this process with its parent.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    std::freopen("NUL", "w", stderr);
 }
 
 } // namespace PlatformFiles
@@ -349,6 +359,10 @@ namespace PlatformFiles {
 
 std::filesystem::path Path(const std::string& name) {
     return std::filesystem::path(name);
+}
+
+std::string Name(const std::filesystem::path& path) {
+    return path.string();
 }
 
 int GetStatus(const std::string& name, Status& status) {
@@ -527,10 +541,17 @@ unsigned long ProcessId() {
 }
 
 void SetUpLimitedChild(unsigned long parent) {
+    // The kernel kills this process when its parent ends, whether by a
+    // signal it handles (SIGTERM, SIGINT) or one it cannot (SIGKILL).
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have ended before the line above.
     if (static_cast<unsigned long>(getppid()) != parent)
         _exit(1);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
 }
 
 } // namespace PlatformFiles

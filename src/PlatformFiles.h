@@ -19,8 +19,9 @@ using Status = struct _stat64;
 using Status = struct stat;
 #endif
 
-// The name as the standard streams and std::filesystem take it.
+// The name as the standard streams and std::filesystem take it, and back.
 std::filesystem::path Path(const std::string& name);
+std::string Name(const std::filesystem::path& path);
 // stat() and access() by name: 0, or -1 with errno set.
 int GetStatus(const std::string& name, Status& status);
 int Access(const std::string& name, int mode);
@@ -44,8 +45,10 @@ bool RunLimited(const std::string& program, const std::vector<std::string>& args
 // This process's id, as SetUpLimitedChild takes it.
 unsigned long ProcessId();
 // What a child started by RunLimited does first: it ends when its parent
-// (the process of that id) ends, and its standard input and output carry
-// bytes as they are.
+// (the process of that id) ends, however that ends, its standard input and
+// output carry bytes as they are, and what it writes on standard error goes
+// nowhere: what libraries say of a damaged file is no message for the user,
+// whom the parent tells in one line.
 void SetUpLimitedChild(unsigned long parent);
 
 #ifdef _WIN32
@@ -61,8 +64,6 @@ bool MoveOver(const std::string& from, const std::string& to);
 bool Remove(const std::string& name);
 bool MakeFolder(const std::string& name);
 bool RemoveFolder(const std::string& name);
-// A name beside path that no file has yet, for writing a replacement.
-std::string FreeNameBeside(const std::string& path);
 // Writes content to a new file beside path and then puts it in path's place,
 // so that the old file survives any failure. Empty, or the reason it failed.
 std::string Replace(const std::string& path, const std::string& content);

@@ -187,15 +187,20 @@ bool PoolDialog::ImportFile(const std::string& path) {
     // The catalogue as it now is, also after Cancel or a failure, with the
     // new pool selected, or else the one selected before.
     const int before = GetSelection();
-    const Catalogue::Entry selected =
-        before >= 0 ? catalogue.entries[static_cast<std::size_t>(before)] : Catalogue::Entry();
-    const std::string name = report.Succeeded() ? report.pool : selected.name;
-    const std::string folder = report.Succeeded() ? report.folder : selected.folder;
+    std::string name, folder;
+    if (report.Succeeded()) {
+        name = report.pool;
+        folder = report.folder;
+    } else if (before >= 0) {
+        const Catalogue::Entry& selected = catalogue.entries[static_cast<std::size_t>(before)];
+        name = selected.name;
+        folder = catalogue.Folder(selected);
+    }
     catalogue = Catalogue::Read(program_folder, user_folder);
     int selection = catalogue.Preselected(today, last_pool);
     for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
         if (catalogue.entries[i].name == name &&
-            WithoutSlash(catalogue.entries[i].folder) == WithoutSlash(folder))
+            WithoutSlash(catalogue.Folder(catalogue.entries[i])) == WithoutSlash(folder))
             selection = static_cast<int>(i);
     if (!report.Succeeded()) {
         ShowCatalogue(selection);

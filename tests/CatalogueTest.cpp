@@ -86,8 +86,10 @@ TEST(Catalogue, ListsBothFoldersWithTheStateOfEachPool) {
     const Catalogue catalogue = Catalogue::Read(program.path, user.path);
     EXPECT_TRUE(catalogue.problems.empty());
     ASSERT_EQ(catalogue.entries.size(), 6u);
-    EXPECT_EQ(catalogue.entries[1].PoolPath(), program.path + "exams/Technician 2022-2026.txt");
-    EXPECT_EQ(catalogue.entries[3].PoolPath(), user.path + "exams/Technician 2026-2030.txt");
+    EXPECT_EQ(catalogue.PoolPath(catalogue.entries[1]),
+              program.path + "exams/Technician 2022-2026.txt");
+    EXPECT_EQ(catalogue.PoolPath(catalogue.entries[3]),
+              user.path + "exams/Technician 2026-2030.txt");
     EXPECT_FALSE(catalogue.entries[1].user_folder);
     EXPECT_TRUE(catalogue.entries[3].user_folder);
     const std::string dash = " \xE2\x80\x94 ";
@@ -151,4 +153,29 @@ TEST(Catalogue, AnEditionInBothFoldersIsListedOnce) {
     EXPECT_EQ(listed, (std::vector<std::string>{
                           "program Sample Radio Basics", "program Extra 2024-2028",
                           "user Technician 2026-2030", "user Extra 2024-2028 (missing)"}));
+}
+
+// A catalogue may be anything within the limit for text: empty lines name
+// no pool, only the first pools of a long list are offered, and lines with
+// a NUL byte make one problem between them.
+TEST(Catalogue, AnyCatalogueIsReadInBoundedMemory) {
+    TempDir dir;
+    const Folder program(dir, "program"), user(dir, "user");
+    program.WriteCatalogue(std::string(16u << 20, '\n'));
+    std::string names;
+    for (int i = 0; names.size() < (8u << 20); ++i)
+        names += "Pool " + std::to_string(i) + "\n";
+    user.WriteCatalogue(std::string("A\0\nB\0\n", 6) + names);
+
+    const Catalogue catalogue = Catalogue::Read(program.path, user.path);
+    ASSERT_EQ(catalogue.entries.size(), Catalogue::kMostEntries);
+    EXPECT_EQ(catalogue.entries.front().name, "Pool 0");
+    EXPECT_EQ(catalogue.entries.back().name, "Pool 999");
+    EXPECT_EQ(catalogue.problems,
+              (std::vector<std::string>{
+                  "The pool catalogue " + user.path +
+                      "exams/exams lists more than 1000 pools: only the first 1000 are offered.",
+                  "2 lines of the pool catalogue " + user.path +
+                      "exams/exams, the first line 1, hold a NUL byte and name no file: they are "
+                      "left out."}));
 }

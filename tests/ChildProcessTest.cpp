@@ -6,6 +6,12 @@
 
 #include <chrono>
 #include <stdexcept>
+#ifndef _WIN32
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -77,3 +83,26 @@ TEST(ChildProcess, AMissingProgramIsOneLine) {
                   "cannot start /nonexistent/zorvane-import: No such file or directory");
     }
 }
+
+#ifndef _WIN32
+// What makes a child end with its parent, however the parent ends: the
+// kernel kills it when the parent dies; a child whose parent is gone
+// already ends at once.
+TEST(ChildProcess, TheKernelEndsTheChildWithItsParent) {
+    for (const bool parent_alive : {true, false}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const pid_t parent = getppid();
+            PlatformFiles::SetUpLimitedChild(parent_alive ? parent : parent + 1);
+            int signal_number = 0;
+            prctl(PR_GET_PDEATHSIG, &signal_number);
+            _exit(signal_number == SIGKILL ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), parent_alive ? 0 : 1);
+    }
+}
+#endif

@@ -52,7 +52,9 @@ def question_window(app):
     raise RuntimeError("no question window")
 
 
-program = subprocess.Popen([program_path], cwd=work)
+# The study history of the walk is kept in the scratch folder, never the user's.
+env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "home"))
+program = subprocess.Popen([program_path], cwd=work, env=env)
 try:
     app = zorvane.application()
     pools = zorvane.window(app, "Select which license class question pool to use:")
@@ -90,6 +92,13 @@ try:
     zorvane.press(zorvane.find(question, "push button", "Get Results"), 1.0)
     results = [w for w in zorvane.windows(app) if zorvane.find_all(w, "push button", "Done")][0]
     shot(results, "results-window.png")
+
+    # Another test: the format dialog now says what the history holds.
+    zorvane.click(zorvane.find(results, "push button", "New Test"), 1.0)
+    formats = zorvane.window(app, "Zorvane")
+    zorvane.click(zorvane.find(formats, "push button", "Progress\u2026"), 1.0)
+    progress = [w for w in zorvane.windows(app) if w.name.startswith("Progress")][0]
+    shot(progress, "progress-window.png")
 finally:
     program.kill()
     shutil.rmtree(work, ignore_errors=True)

@@ -1,6 +1,10 @@
 #include "ImportCommand.h"
+#include "DataFolders.h"
 #include "TestDocx.h"
 #include "TestFiles.h"
+
+#include <wx/image.h>
+#include <wx/mstream.h>
 
 #include <gtest/gtest.h>
 
@@ -10,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #ifndef _WIN32
+#include <csignal>
 #include <sched.h>
 #include <sstream>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,7 +163,8 @@ TEST(ImportCommand, WrongCommandLines) {
         {"--name", "../Kestrel", file},
         {"--name", ".Kestrel", file},
         {"--name", "Kestrel\nGeneral", file},
-        {"--name", "Falcon", file}, // not the pool letter
+        {"--name", "Falcon", file},                    // not the pool letter
+        {"--name", "K" + std::string(251, 'x'), file}, // longer than a file name may be
         {"--period", "20x0", file},
         {"--effective", "", file},
         {"--user", file}, // together with --data-dir
@@ -171,6 +178,10 @@ TEST(ImportCommand, WrongCommandLines) {
         EXPECT_TRUE(StartsWith(result.err, "zorvane-import: ")) << result.err;
     }
     EXPECT_TRUE(FilesBelow(data).empty());
+    // The longest name the pool's file name takes.
+    const std::string longest = "K" + std::string(250, 'x');
+    EXPECT_EQ(Import({"--data-dir", data, "--name", longest, file}).status, 0);
+    EXPECT_TRUE(FileExists(data + "/exams/" + longest + ".txt"));
 
     const Result help = Import({"--help"}, "/opt/zorvane/bin/../share/zorvane");
     EXPECT_EQ(help.status, 0);
@@ -262,6 +273,31 @@ TEST(ImportCommand, ChoosesTheFolderItMayWrite) {
     EXPECT_TRUE(OneLine(blocked.err)) << blocked.err;
     EXPECT_NE(blocked.err.find("Permission denied"), std::string::npos) << blocked.err;
     EXPECT_TRUE(FilesBelow(dir.path() + "/locked").empty());
+}
+
+// A failed import into the user's own folder takes away the folders it made
+// for it; here the pool file cannot be written, as on a full disk.
+TEST(ImportCommand, AFailedImportTakesAwayTheFoldersItMade) {
+    TempDir dir;
+    const std::string file = dir.Write("kestrel.docx", KestrelDocx());
+    std::filesystem::create_directories(dir.path() + "/home");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit small = {50, 50}; // bytes a file may have
+        signal(SIGXFSZ, SIG_IGN);      // a write beyond them fails instead
+        setrlimit(RLIMIT_FSIZE, &small);
+        const Result result = Import({"--user", file}, dir.path() + "/usr",
+                                     dir.path() + "/home/.local/share/zorvane");
+        _exit(result.status == 1 && OneLine(result.err) &&
+                      result.err.find(std::strerror(EFBIG)) != std::string::npos
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(FilesBelow(dir.path() + "/home").empty());
 }
 #endif
 
@@ -451,3 +487,144 @@ TEST(ImportCommand, ReportsInLinesAProgramReads) {
         EXPECT_EQ(result.err, "");
     }
 }
+
+// Pools the program could not use as it should: one line naming the
+// problem, exit status 1, nothing written; --check says why under its report.
+TEST(ImportCommand, RefusesPoolsTheProgramCannotUse) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    const auto pool = [](const std::string& heading, const std::string& questions) {
+        return "2030-2034 Kestrel Class\nEffective 7/1/2030\nSUBELEMENT K1 - LORE " + heading +
+               "\n" + questions;
+    };
+    const auto question = [](const std::string& id, const std::string& text) {
+        return id + " (A)\n" + text + "\nA. a\nB. b\nC. c\nD. d\n~~\n";
+    };
+    std::string repeated;
+    for (int i = 0; i < 3; ++i)
+        for (const char* id : {"K1A01", "K1A02"})
+            repeated += question(id, "Which one?");
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"a name twice", pool("[2 Groups]", question("K1A01", "One?") + question("K1A01", "Two?")),
+         "the question name K1A01 is given twice; the program tells questions apart by their "
+         "names"},
+        {"a document repeated", pool("[1 Group]", repeated),
+         "the question name K1A01 and others are given more than once (4 repeats)"},
+        {"groups far from the heading",
+         pool("[1 Group]",
+              question("K1A01", "a") + question("K1B01", "b") + question("K1C01", "c")),
+         "subelement K1 has 3 groups where its heading states 1"},
+        {"a pool file too large for the program",
+         pool("[1 Group]", question("K1A01", std::string(17u << 20, 'x'))),
+         "its pool file would be 17 MB, more than the 16 MB the program reads"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.Write("pool.txt", c.text);
+        const Result result = Import({"--data-dir", data, file});
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_TRUE(OneLine(result.err)) << c.what << ": " << result.err;
+        EXPECT_TRUE(StartsWith(result.err, "zorvane-import: " + file + ": " + c.message))
+            << c.what << ": " << result.err;
+        const Result checked = Import({"--check", "--data-dir", data, file});
+        EXPECT_EQ(checked.status, 1) << c.what;
+        EXPECT_NE(checked.out.find("CANNOT BE IMPORTED: the program could not use this pool:\n  " +
+                                   c.message),
+                  std::string::npos)
+            << c.what << ": " << checked.out;
+    }
+    EXPECT_TRUE(FilesBelow(data).empty());
+}
+
+// Pools of one period name their figures' files alike: an import never gives
+// another pool's figure other pixels, unless it replaces that very edition.
+TEST(ImportCommand, FiguresBelongToTheirPool) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    ASSERT_EQ(Import({"--data-dir", data, dir.Write("kestrel.docx", KestrelDocx())}).status, 0);
+    const std::string figure = ReadWholeFile(data + "/images/2030-K1.png");
+    const auto practice = [&dir](const std::string& png) {
+        TestDocx docx;
+        docx.Paragraphs({"2030-2034 Kestrel Class", "Effective 7/01/2030",
+                         "SUBELEMENT K1 - PRACTICE - [1 Exam Question - 1 Group]", "K1A01 (A)",
+                         "What does figure K1 show?", "A. a", "B. b", "C. c", "D. d", "~~"});
+        docx.Picture(png, "png", "Figure K1");
+        return dir.Write("practice.docx", docx.Bytes());
+    };
+    // The same pixels, compressed otherwise.
+    wxMemoryInputStream in(figure.data(), figure.size());
+    wxImage image(in, wxBITMAP_TYPE_PNG);
+    image.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 0);
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string recompressed(out.GetSize(), '\0');
+    out.CopyTo(&recompressed[0], recompressed.size());
+    ASSERT_NE(recompressed, figure);
+
+    const Result other = Import({"--data-dir", data, "--name", "Kestrel practice",
+                                 practice(TestDocx::Image("png", 4, 4, 50))});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.err, "zorvane-import: the figure K1 of the pool Kestrel 2030-2034 (" + data +
+                             "/images/2030-K1.png) would be replaced by another picture; import "
+                             "with another --period to keep the figures of both\n");
+    EXPECT_EQ(ReadWholeFile(data + "/images/2030-K1.png"), figure);
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"), "Kestrel 2030-2034\n");
+
+    // Another period names other files; the same pixels change nothing; the
+    // edition itself may change its own figure.
+    EXPECT_EQ(Import({"--data-dir", data, "--name", "Kestrel practice", "--period", "2031",
+                      practice(TestDocx::Image("png", 4, 4, 50))})
+                  .status,
+              0);
+    EXPECT_EQ(Import({"--data-dir", data, "--name", "Kestrel same", practice(recompressed)}).status,
+              0);
+    EXPECT_EQ(ReadWholeFile(data + "/exams/exams"),
+              "Kestrel 2030-2034\nKestrel practice\nKestrel same\n");
+    const Result edition = Import({"--data-dir", data, "--name", "Kestrel 2030-2034",
+                                   practice(TestDocx::Image("png", 4, 4, 50))});
+    EXPECT_EQ(edition.status, 1) << "Kestrel same shows the figure too";
+    std::filesystem::remove(data + "/exams/Kestrel same.txt");
+    EXPECT_EQ(Import({"--data-dir", data, "--name", "Kestrel 2030-2034",
+                      practice(TestDocx::Image("png", 4, 4, 50))})
+                  .status,
+              0);
+    EXPECT_EQ(ReadWholeFile(data + "/images/2030-K1.png"), TestDocx::Image("png", 4, 4, 50));
+}
+
+#ifndef _WIN32
+// The importer as a program: what the libraries say of a damaged picture,
+// and the toolkit of a file name that is not UTF-8, never reaches standard
+// error; it holds the importer's own one line, or nothing.
+TEST(ImportCommand, NoLibraryNoiseOnStandardError) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    TestDocx docx;
+    docx.Paragraphs({"2030-2034 Kestrel Class", "Effective 7/01/2030",
+                     "SUBELEMENT K1 - LORE - [1 Exam Question - 1 Group]", "K1A01 (A)",
+                     "What does figure K1 show?", "A. a", "B. b", "C. c", "D. d", "~~"});
+    // Empty scans: the decoder finds their data missing, and says so.
+    docx.Picture(TestDocx::ProgressiveJpeg(16, 16, 3), "jpeg", "Figure K1");
+    const std::string file = dir.Write("Pr\xFC"
+                                       "fung.docx",
+                                       docx.Bytes());
+    const std::string importer = DataFolders::Importer(DataFolders::ExecutableDir());
+    const auto run = [&](const std::string& args) {
+        const std::string err = dir.path() + "/err";
+        const int status = std::system(
+            ("'" + importer + "' --data-dir '" + data + "' " + args + " >/dev/null 2>'" + err + "'")
+                .c_str());
+        return std::make_pair(WEXITSTATUS(status), ReadWholeFile(err));
+    };
+    EXPECT_EQ(run("'" + file + "'"), std::make_pair(0, std::string()));
+    EXPECT_TRUE(FileExists(data + "/images/2030-K1.png"));
+    const auto failed = run("'" + dir.Write("notes.txt", "Nothing to see\n") + "'");
+    EXPECT_EQ(failed.first, 1);
+    EXPECT_TRUE(OneLine(failed.second)) << failed.second;
+}
+#endif

@@ -112,8 +112,6 @@ protected:
     void SetUp() override {
         if (!FileExists(kPools + "/sources"))
             GTEST_SKIP() << "the official publications are not beside the project";
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxInitAllImageHandlers();
     }
 
     TempDir dir;
@@ -296,8 +294,6 @@ void ExpectSameQuestions(const ImportedPool& expected, const ImportedPool& actua
 TEST(OfficialSources, DocxAndPdfOfAnEditionAgree) {
     if (!FileExists(kPools + "/sources"))
         GTEST_SKIP() << "the official publications are not beside the project";
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
     for (const char* edition :
          {"sources/General Class Pool and Syllabus 2023-2027 Public Release with 6th Errata Feb 4 "
           "2026",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -154,8 +155,6 @@ TEST(PdfReader, TakesPicturesWithTheirCaptions) {
     EXPECT_EQ(document.pictures[1].description, "");
     EXPECT_GE(document.pictures[0].line, document.lines.size() - 1);
     EXPECT_EQ(document.pictures[1].line, document.lines.size());
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
     wxMemoryInputStream png(document.pictures[0].data.data(), document.pictures[0].data.size());
     const wxImage image(png, wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(image.IsOk());
@@ -205,6 +204,17 @@ TEST(PdfReader, BadInput) {
     TestPdf many_pages;
     for (int i = 0; i < 2001; ++i)
         many_pages.Page();
+    // Seven question numbers, again and again.
+    std::vector<std::string> repeated = {"2030-2034 Kestrel Class",
+                                         "SUBELEMENT K1 - LORE - [7 Exam Questions - 1 Group]"};
+    for (int i = 0; i < 8; ++i)
+        for (int number = 1; number <= 7; ++number)
+            repeated.insert(repeated.end(), {"K1A0" + std::to_string(number) + " (A)", "Which?",
+                                             "A. a", "B. b", "C. c", "D. d", "~~"});
+    TestPdf repeating;
+    for (std::size_t at = 0; at < repeated.size(); at += 50)
+        repeating.Page().Lines(std::vector<std::string>(
+            repeated.begin() + at, repeated.begin() + std::min(at + 50, repeated.size())));
     const struct {
         const char* what;
         std::string bytes;
@@ -220,6 +230,8 @@ TEST(PdfReader, BadInput) {
         {"index broken", index_broken, "damaged PDF"},
         {"only a header", "%PDF-1.7\n%%EOF\n", "damaged PDF"},
         {"too many pages", many_pages.Bytes(), "the PDF has 2001 pages, more than any"},
+        {"question numbers repeated", repeating.Bytes(),
+         "the question name K1A01 and others are given more than once (49 repeats)"},
         {"huge image", KestrelPdf().Image(72, 500, 100, 100, 100000, 100000, "x").Bytes(),
          "picture 3 on page 3 has 100000 x 100000 pixels, too large for a figure"},
         {"image data cut short", KestrelPdf().Image(72, 500, 100, 100, 40, 30, "x").Bytes(),
@@ -251,54 +263,76 @@ TEST(PdfReader, BadInput) {
 
 #ifndef _WIN32
 // The process that reads a PDF ends with the importer, however that ends:
-// here killed outright while the pages are read. (On Windows the job object
-// that holds the reading process ends it.)
+// SIGTERM and SIGINT, which the importer handles and then ends by, SIGKILL,
+// which it cannot, or a cancel from the program that runs it; all while the
+// pages are read. (On Windows the job object that holds the reading process
+// ends it.)
 TEST(PdfReader, TheReadingEndsWithTheImporter) {
     const std::string publication =
         std::string(ZORVANE_SHARED_POOLS) +
         "/sources/2026-2030 Technician Pool and Syllabus Public Release Feb 19 2026.pdf";
     if (!FileExists(publication))
         GTEST_SKIP() << "the published pools are not beside the project";
-    TempDir dir;
     const std::string importer = DataFolders::Importer(DataFolders::ExecutableDir());
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(output[1], STDOUT_FILENO);
-        close(output[0]);
-        close(output[1]);
-        execl(importer.c_str(), importer.c_str(), "--report", "--data-dir", dir.path().c_str(),
-              publication.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(output[1]);
-    FILE* report = fdopen(output[0], "r");
-    char line[256];
-    ASSERT_NE(std::fgets(line, sizeof line, report), nullptr);
-    EXPECT_EQ(std::string(line).compare(0, 15, "progress pages "), 0) << line;
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    std::fclose(report);
-
-    // No process reads for it any more.
-    const std::string option =
-        std::string(PdfReader::kChildOption) + '\0' + std::to_string(child) + '\0';
-    auto reading = [&option] {
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-            const std::string command((std::istreambuf_iterator<char>(cmdline)),
-                                      std::istreambuf_iterator<char>());
-            if (command.find(option) != std::string::npos)
-                return true;
+    const struct {
+        const char* what;
+        int signal_number; // 0: "cancel" on the importer's standard input
+        int ended_by;
+    } endings[] = {{"SIGTERM", SIGTERM, SIGTERM},
+                   {"SIGINT", SIGINT, SIGINT},
+                   {"SIGKILL", SIGKILL, SIGKILL},
+                   {"cancel", 0, SIGTERM}};
+    for (const auto& ending : endings) {
+        TempDir dir;
+        int output[2], input[2];
+        ASSERT_EQ(pipe(output), 0);
+        ASSERT_EQ(pipe(input), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(output[1], STDOUT_FILENO);
+            dup2(input[0], STDIN_FILENO);
+            for (int fd : {output[0], output[1], input[0], input[1]})
+                close(fd);
+            execl(importer.c_str(), importer.c_str(), "--report", "--data-dir", dir.path().c_str(),
+                  publication.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
-    };
-    // Soon, not once the reading is done or its limits are reached.
-    for (int i = 0; i < 20 && reading(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(reading());
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+        close(output[1]);
+        close(input[0]);
+        FILE* report = fdopen(output[0], "r");
+        char line[256];
+        ASSERT_NE(std::fgets(line, sizeof line, report), nullptr) << ending.what;
+        EXPECT_EQ(std::string(line).compare(0, 15, "progress pages "), 0) << line;
+        if (ending.signal_number)
+            kill(child, ending.signal_number);
+        else
+            EXPECT_EQ(write(input[1], "cancel\n", 7), 7);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(input[1]);
+        std::fclose(report);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.ended_by)
+            << ending.what << ": " << status;
+
+        // No process reads for it any more.
+        const std::string option =
+            std::string(PdfReader::kChildOption) + '\0' + std::to_string(child) + '\0';
+        auto reading = [&option] {
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+                const std::string command((std::istreambuf_iterator<char>(cmdline)),
+                                          std::istreambuf_iterator<char>());
+                if (command.find(option) != std::string::npos)
+                    return true;
+            }
+            return false;
+        };
+        // Soon, not once the reading is done or its limits are reached.
+        for (int i = 0; i < 20 && reading(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(reading()) << ending.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << ending.what;
+    }
 }
 #endif

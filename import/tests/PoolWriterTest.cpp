@@ -1,4 +1,6 @@
 #include "PoolWriter.h"
+#include "Catalogue.h"
+#include "DataFolders.h"
 #include "ExamTxt.h"
 #include "FolderLock.h"
 #include "PoolTextParser.h"
@@ -72,7 +74,7 @@ FigureImages Figures(const PublishedPool& pool) {
     PoolDocument document;
     for (const char* label : {"K1", "K2-1"})
         document.pictures.push_back({1, label, label, TestDocx::Image("png", 3, 2, 0)});
-    return FigureImages(document, pool);
+    return FigureImages(document, pool, DataFolders::Importer(DataFolders::ExecutableDir()));
 }
 
 const PoolWriter::Header kHeader = {"Kestrel", "2030-07-01", "2030"};
@@ -142,6 +144,22 @@ TEST(PoolWriter, CatalogueListsEachPoolOnce) {
     writer.WritePool(pool, kHeader, Figures(pool));
     writer.WritePool(pool, {"General", "2030-07-01", "2030"}, Figures(pool));
     EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), "General\r\nExtra\nKestrel\n");
+
+    // No more than the program lists; a pool listed may still be imported again.
+    std::string full;
+    for (std::size_t i = 0; i < Catalogue::kMostEntries; ++i)
+        full += "Pool " + std::to_string(i) + "\n\n";
+    dir.Write("exams/exams", full);
+    try {
+        writer.WritePool(pool, kHeader, Figures(pool));
+        ADD_FAILURE() << "a pool too many was listed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  dir.path() + "/exams/exams already lists 1000 pools, the most the program "
+                               "offers: remove some before importing another");
+    }
+    writer.WritePool(pool, {"Pool 7", "2030-07-01", "2030"}, Figures(pool));
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), full);
 }
 
 // A failure on the way leaves the data folder as it was.
@@ -166,6 +184,35 @@ TEST(PoolWriter, FailureLeavesNothingWritten) {
 
     EXPECT_THROW(PoolWriter(dir.path() + "/missing").WritePool(pool, kHeader, Figures(pool)),
                  std::runtime_error);
+}
+
+// An import sweeps away the temporary files that imports ended by force left
+// long ago, and nothing else.
+TEST(PoolWriter, StaleTemporaryFilesAreSweptAway) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/exams");
+    std::filesystem::create_directories(dir.path() + "/images");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    const std::vector<std::string> files = {"exams/.exams.zorvane-Ab3xY9",
+                                            "exams/.Kestrel 2030.txt.zorvane-4711-2",
+                                            "images/.2030-K1.png.zorvane-q1",
+                                            "exams/.exams.zorvane-fresh1",
+                                            "exams/.exams.backup",
+                                            "exams/notes.zorvane-Ab3xY9",
+                                            "images/.2030-K1.png.zorvane-"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        dir.Write(files[i], "left");
+        if (i != 3)
+            std::filesystem::last_write_time(std::filesystem::u8path(dir.path() + "/" + files[i]),
+                                             old);
+    }
+    const PublishedPool pool = ParsedPool();
+    PoolWriter(dir.path()).WritePool(pool, kHeader, Figures(pool));
+    EXPECT_EQ(FilesIn(dir.path() + "/exams"),
+              (std::vector<std::string>{".exams.backup", ".exams.zorvane-fresh1", "Kestrel.txt",
+                                        "exams", "notes.zorvane-Ab3xY9"}));
+    EXPECT_EQ(FilesIn(dir.path() + "/images"),
+              (std::vector<std::string>{".2030-K1.png.zorvane-", "2030-K1.png", "2030-K2-1.png"}));
 }
 
 #ifndef _WIN32 // Unix modes, flock, fork, signals, FIFOs and devices
@@ -250,7 +297,8 @@ TEST(PoolWriter, ImportsIntoOneFolderTakeTurns) {
     EXPECT_EQ(ReadWholeFile(dir.path() + "/exams/exams"), "General\nExtra\nKestrel\n");
 }
 
-// SIGINT or SIGTERM while files are staged: the temporary files go, the
+// SIGINT or SIGTERM while files are staged: the temporary files go, and the
+// folders made for them, so that a fresh data folder is left as it was; the
 // process ends by the signal as it would have.
 TEST(PoolWriter, SignalRemovesTemporaryFiles) {
     TempDir dir;
@@ -259,10 +307,12 @@ TEST(PoolWriter, SignalRemovesTemporaryFiles) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             try {
-                StagedFiles::RemoveTemporariesOnSignal();
+                StagedFiles::RemoveUncommittedOnSignal();
                 StagedFiles files;
-                files.Stage(dir.path() + "/pool.txt", "staged");
-                files.Stage(dir.path() + "/catalogue", "staged");
+                files.MakeFolder(dir.path() + "/data/exams");
+                files.MakeFolder(dir.path() + "/data/images");
+                files.Stage(dir.path() + "/data/exams/pool.txt", "staged");
+                files.Stage(dir.path() + "/data/images/2030-K1.png", "staged");
                 kill(getpid(), signal_number);
             } catch (...) {
             }
@@ -278,8 +328,23 @@ TEST(PoolWriter, SignalRemovesTemporaryFiles) {
     StagedFiles files;
     files.Stage(dir.path() + "/pool.txt", "staged");
     ASSERT_EQ(FilesIn(dir.path()).size(), 1u);
-    StagedFiles::RemoveTemporaries();
+    StagedFiles::RemoveUncommitted();
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>());
+}
+
+// A catalogue that is a symbolic link, as a user may keep it with other
+// files of theirs, stays one: its target gets the new pool.
+TEST(PoolWriter, ACatalogueThatIsALinkIsWrittenThrough) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/exams");
+    std::filesystem::create_directories(dir.path() + "/kept");
+    dir.Write("kept/catalogue", "General\n");
+    ASSERT_EQ(symlink("../kept/catalogue", (dir.path() + "/exams/exams").c_str()), 0);
+    const PublishedPool pool = ParsedPool();
+    PoolWriter(dir.path()).WritePool(pool, kHeader, Figures(pool));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/exams/exams"));
+    EXPECT_EQ(ReadWholeFile(dir.path() + "/kept/catalogue"), "General\nKestrel\n");
+    EXPECT_EQ(FilesIn(dir.path() + "/kept"), (std::vector<std::string>{"catalogue"}));
 }
 
 // A catalogue that is no regular file is not read, and nothing is installed.

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string Escape(const std::string& text) {
@@ -92,8 +94,6 @@ std::string TestDocx::Bytes() const {
 }
 
 std::string TestDocx::Image(const char* type, int width, int height, unsigned char red) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxInitAllImageHandlers();
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), red, 40, 200);
     wxMemoryOutputStream out;
@@ -101,6 +101,104 @@ std::string TestDocx::Image(const char* type, int width, int height, unsigned ch
     std::string bytes(out.GetSize(), '\0');
     out.CopyTo(&bytes[0], bytes.size());
     return bytes;
+}
+
+namespace {
+
+// The LZW data of a GIF frame whose pixels are all colour 0, with code size
+// 2: runs of ever longer length, and a clear code whenever the table fills.
+std::string BlankFrameData(long long pixels) {
+    const unsigned clear = 4, end = 5;
+    std::string data;
+    unsigned long long bits = 0;
+    int count = 0;
+    const auto put = [&](unsigned code, int width) {
+        bits |= static_cast<unsigned long long>(code) << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            data += static_cast<char>(bits & 0xFF);
+    };
+    int width = 3;
+    unsigned next_code = end + 1;
+    long long longest = 1;
+    put(clear, width);
+    for (long long done = 0; done < pixels;) {
+        const long long run = std::min(longest, pixels - done);
+        // Runs of 2 and more got the codes from end + 1 on, in turn.
+        put(run == 1 ? 0 : static_cast<unsigned>(next_code - longest + run - 1), width);
+        done += run;
+        if (done == pixels)
+            break;
+        longest += run == longest;
+        if (++next_code > 1u << width && width < 12)
+            ++width;
+        if (next_code == 4095) {
+            put(clear, width);
+            width = 3;
+            next_code = end + 1;
+            longest = 1;
+        }
+    }
+    put(end, width);
+    if (count > 0)
+        data += static_cast<char>(bits & 0xFF);
+    std::string blocks = "\x02"; // the code size
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        blocks += static_cast<char>(block.size()) + block;
+    }
+    return blocks + '\0';
+}
+
+void PutBigEndian16(std::string& out, unsigned value) {
+    out += static_cast<char>(value >> 8 & 0xFF);
+    out += static_cast<char>(value & 0xFF);
+}
+
+} // namespace
+
+std::string TestDocx::AnimatedGif(int width, int height, int frames) {
+    std::string gif = "GIF89a";
+    const auto put16 = [&gif](unsigned value) {
+        gif += static_cast<char>(value & 0xFF);
+        gif += static_cast<char>(value >> 8 & 0xFF);
+    };
+    put16(static_cast<unsigned>(width));
+    put16(static_cast<unsigned>(height));
+    gif += std::string("\x91\0\0", 3); // a global table of four colours
+    gif += std::string("\0\0\0\xFF\xFF\xFF\xFF\0\0\0\0\xFF", 12);
+    gif += std::string("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19); // loop for ever
+    const std::string frame =
+        frames > 0 ? BlankFrameData(static_cast<long long>(width) * height) : std::string();
+    for (int i = 0; i < frames; ++i) {
+        gif += std::string("\x21\xF9\x04\0\x0A\0\0\0", 8); // a tenth of a second each
+        gif += std::string("\x2C\0\0\0\0", 5);
+        put16(static_cast<unsigned>(width));
+        put16(static_cast<unsigned>(height));
+        gif += std::string("\0", 1) + frame;
+    }
+    return gif + "\x3B";
+}
+
+std::string TestDocx::ProgressiveJpeg(int width, int height, int scans) {
+    const auto segment = [](unsigned marker, const std::string& data) {
+        std::string out = "\xFF";
+        out += static_cast<char>(marker);
+        PutBigEndian16(out, static_cast<unsigned>(data.size() + 2));
+        return out + data;
+    };
+    std::string frame = std::string("\x08", 1);
+    PutBigEndian16(frame, static_cast<unsigned>(height));
+    PutBigEndian16(frame, static_cast<unsigned>(width));
+    frame += std::string("\x01\x01\x11\x00", 4); // one grey component
+    // One code of one bit in each table: DC difference 0, AC end of block.
+    const std::string one_code = std::string("\x01", 1) + std::string(16, '\0');
+    std::string jpeg = "\xFF\xD8" + segment(0xDB, std::string(1, '\0') + std::string(64, '\x01')) +
+                       segment(0xC2, frame) +
+                       segment(0xC4, std::string(1, '\0') + one_code + "\x10" + one_code);
+    jpeg += segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6)); // the DC scan
+    for (int i = 1; i < scans; ++i)
+        jpeg += segment(0xDA, std::string("\x01\x01\x00\x01\x3F\x00", 6)); // AC scans
+    return jpeg + "\xFF\xD9";
 }
 
 std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& parts) {

@@ -23,6 +23,11 @@ public:
 
     // A small valid image, filled with one colour.
     static std::string Image(const char* type, int width, int height, unsigned char red);
+    // An animated GIF of blank frames that fill the screen it declares.
+    static std::string AnimatedGif(int width, int height, int frames);
+    // A grey progressive JPEG of empty scans: each still makes a decoder go
+    // over every block of the picture.
+    static std::string ProgressiveJpeg(int width, int height, int scans);
 
 private:
     std::string body;

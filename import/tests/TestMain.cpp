@@ -1,3 +1,4 @@
+#include <wx/image.h>
 #include <wx/init.h>
 
 #include <gtest/gtest.h>
@@ -8,5 +9,8 @@ int main(int argc, char** argv) {
     wxInitializer initializer;
     if (!initializer.IsOk())
         return 1;
+    // The tests make and read pictures themselves, whatever the importer's own
+    // process needs.
+    wxInitAllImageHandlers();
     return RUN_ALL_TESTS();
 }

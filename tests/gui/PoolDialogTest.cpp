@@ -206,7 +206,7 @@ TEST_F(PoolDialogTest, ImportListsAndSelectsTheNewPool) {
         ASSERT_EQ(listed.size(), 2u);
         EXPECT_EQ(listed[1], L"Kestrel 2030-2034" + kDash + L"in force from 2030-07-01");
         EXPECT_EQ(dialog.GetSelection(), 1);
-        EXPECT_EQ(dialog.GetCatalogue().entries[1].folder, ProgramFolder());
+        EXPECT_EQ(dialog.GetCatalogue().Folder(dialog.GetCatalogue().entries[1]), ProgramFolder());
         EXPECT_TRUE(FileExists(ProgramFolder() + "exams/Kestrel 2030-2034.txt"));
         EXPECT_FALSE(std::filesystem::exists(UserDataDir()));
         // What was imported is said beneath the list, and to a screen reader.

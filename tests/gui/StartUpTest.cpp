@@ -42,12 +42,12 @@ TEST_F(StartUp, CataloguePreselectsTheLastEntryAndLoadsTheChosenPool) {
     wxTEST_DIALOG(loaded = App().LoadPool(), PoolChoice(0, wxID_OK, &shown));
     EXPECT_TRUE(loaded);
     EXPECT_EQ(shown.title, wxString::FromUTF8(kMessage));
-    ASSERT_EQ(shown.items.size(), 3u);
+    // The empty line names no pool.
+    ASSERT_EQ(shown.items.size(), 2u);
     EXPECT_EQ(shown.items[0], L"First" + SmallPoolStatus());
-    EXPECT_EQ(shown.items[1], L"");
-    EXPECT_EQ(shown.items[2], wxString(L"Third \u2014 pool file missing"));
+    EXPECT_EQ(shown.items[1], wxString(L"Third \u2014 pool file missing"));
     // None is in force before 2030: the last is offered.
-    EXPECT_EQ(shown.selection, 2);
+    EXPECT_EQ(shown.selection, 1);
     EXPECT_EQ(App().exam.name, "Kestrel");
     EXPECT_EQ(App().exam.question_num, 8);
 }
