@@ -14,11 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#ifdef _WIN32
-#include <io.h> // X_OK
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
