@@ -12,12 +12,16 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 if(NOT ZORVANE_WINDOWS_PREFIX)
   if(DEFINED ENV{ZORVANE_WINDOWS_PREFIX})
     set(ZORVANE_WINDOWS_PREFIX "$ENV{ZORVANE_WINDOWS_PREFIX}")
-  else()
+  elseif(EXISTS /var/cache/zorvane-windows/prefix)
     set(ZORVANE_WINDOWS_PREFIX /var/cache/zorvane-windows/prefix)
+  elseif("$ENV{XDG_CACHE_HOME}" MATCHES "^/")
+    set(ZORVANE_WINDOWS_PREFIX "$ENV{XDG_CACHE_HOME}/zorvane-windows/prefix")
+  else()
+    set(ZORVANE_WINDOWS_PREFIX "$ENV{HOME}/.cache/zorvane-windows/prefix")
   endif()
 endif()
 set(ZORVANE_WINDOWS_PREFIX "${ZORVANE_WINDOWS_PREFIX}" CACHE PATH
-    "Where tools/build-windows installed wxWidgets, libpng, expat and GoogleTest for Windows")
+    "Where tools/build-windows installed the libraries for Windows")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZORVANE_WINDOWS_PREFIX)
 
 # CMake's wxWidgets finder looks for each library only below these roots.
@@ -26,6 +30,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config too: the host's .pc files describe Linux libraries.
+set(ENV{PKG_CONFIG_LIBDIR} "${ZORVANE_WINDOWS_PREFIX}/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 # The host's wx-config is the GTK one.
 set(wxWidgets_CONFIG_EXECUTABLE ${ZORVANE_WINDOWS_PREFIX}/bin/wx-config CACHE FILEPATH "")
 

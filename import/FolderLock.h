@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // An exclusive lock on a folder, held while the object lives; another process
@@ -14,9 +15,5 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-#ifdef _WIN32
-    void* handle; // a HANDLE
-#else
-    int fd;
-#endif
+    std::intptr_t lock;
 };

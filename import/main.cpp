@@ -4,6 +4,7 @@
 #include "DataFolders.h"
 #include "FigureImages.h"
 #include "ImportCommand.h"
+#include "PlatformFiles.h"
 #include "StagedFiles.h"
 #ifndef ZORVANE_NO_PDF
 #include "PdfReader.h"
@@ -17,34 +18,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include "PlatformFiles.h"
-
-#include <windows.h>
-
-#include <shellapi.h>
-#endif
-
-namespace {
-
-// The arguments after the program's name. Windows passes main() only what the
-// 8-bit code page can say: there they come from the UTF-16 command line, as UTF-8.
-std::vector<std::string> Arguments(int argc, char** argv) {
-#ifdef _WIN32
-    int count = 0;
-    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        std::vector<std::string> args;
-        for (int i = 1; i < count; ++i)
-            args.push_back(PlatformFiles::Narrow(wide[i]));
-        LocalFree(wide);
-        return args;
-    }
-#endif
-    return std::vector<std::string>(argv + 1, argv + argc);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     // The toolkit without any window: the tool runs where there is no display.
     // It is given no arguments, which it would complain of when they are not
@@ -56,7 +29,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxLog::EnableLogging(false);
-    const std::vector<std::string> args = Arguments(argc, argv);
+    const std::vector<std::string> args = PlatformFiles::Arguments(argc, argv);
     // Started again by itself to read a PDF or convert pictures.
 #ifndef ZORVANE_NO_PDF
     if (args.size() == 2 && args[0] == PdfReader::kChildOption)

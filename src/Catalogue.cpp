@@ -4,9 +4,6 @@
 #include "PlatformFiles.h"
 
 #include <cerrno>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 const char* const Catalogue::kSampleName = "Sample Radio Basics";
 

@@ -8,14 +8,6 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
-#ifdef _WIN32
-#include "WindowsFolders.h"
-
-#include <io.h> // W_OK, X_OK
-#else
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace DataFolders {
 
@@ -30,11 +22,7 @@ std::string ProgramDir(const std::string& exec_dir) {
 }
 
 std::string Importer(const std::string& exec_dir) {
-#ifdef _WIN32
-    return exec_dir + "/zorvane-import.exe";
-#else
-    return exec_dir + "/zorvane-import";
-#endif
+    return PlatformFiles::ProgramFile(exec_dir, "zorvane-import");
 }
 
 bool MayWriteIn(const std::string& dir) {
@@ -49,22 +37,7 @@ bool MayWriteIn(const std::string& dir) {
 }
 
 std::string UserDir() {
-#ifdef _WIN32
-    return WindowsFolders::UserDataDir();
-#else
-    // A relative XDG_DATA_HOME is invalid and ignored, as the desktop's rules say.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/zorvane";
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
-        home = env;
-    else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        home = entry->pw_dir;
-    if (home.empty() || home[0] != '/')
-        return std::string();
-    return home + "/.local/share/zorvane";
-#endif
+    return PlatformFiles::UserDataFolder();
 }
 
 } // namespace DataFolders

@@ -264,7 +264,7 @@ FigureWindow::FigureWindow(const wxString& title, const std::string& a_filename,
         auto* problem_st = new wxStaticText(picture, wxID_ANY, wxEmptyString);
         problem_st->SetLabelText(L"This figure cannot be shown.\n" + FileName2WStr(filename) +
                                  L": " + Str2WStr(problem));
-        problem_sizer->Add(problem_st, 0, wxALL, 12);
+        problem_sizer->Add(problem_st, 0, wxALL, FromDIP(12));
         picture->SetSizer(problem_sizer);
         sizer->SetSizeHints(this);
         Centre(wxBOTH);

@@ -1,11 +1,13 @@
 #include "FormatDialog.h"
 
 #include "Accessibility.h"
+#include "DialogButtons.h"
 #include "Exam.h"
 #include "ProgressWindow.h"
 #include "StudyHistory.h"
 #include "utils.h"
 
+#include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -34,20 +36,22 @@ wxSize TopicListSize(wxListBox* list) {
         width = std::max(width, list->GetTextExtent(name).GetWidth());
     const int scroll_bar = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list), 12);
     // A row is the text and the cell's padding; the frame adds a little.
-    const int row = list->GetCharHeight() + kRelated;
+    const int row = list->GetCharHeight() + list->FromDIP(kRelated);
     const int rows = std::max(4, std::min(kTopicRows, static_cast<int>(list->GetCount())));
     const int screen = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
-    const int widest = std::max(320, std::min(640, screen - 12 * kMargin));
-    return wxSize(std::min(widest, width + scroll_bar + 4 * kRelated), rows * row + 2 * kRelated);
+    const int widest = std::max(list->FromDIP(320),
+                                std::min(list->FromDIP(640), screen - 12 * list->FromDIP(kMargin)));
+    const int padding = list->FromDIP(kRelated);
+    return wxSize(std::min(widest, width + scroll_bar + 4 * padding), rows * row + 2 * padding);
 }
 
 // Adds a row to the box, inside its margins, indented from its left margin
 // (the sizer's border is the same on every side it is given to).
-template <typename Item> void AddRow(wxSizer* box_sizer, Item* item, int indent) {
+template <typename Item> void AddRow(wxSizer* box_sizer, Item* item, int margin, int indent) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->AddSpacer(kGroup + indent);
+    row->AddSpacer(margin + indent);
     row->Add(item, 1, 0, 0);
-    row->AddSpacer(kGroup);
+    row->AddSpacer(margin);
     box_sizer->Add(row, 0, wxEXPAND, 0);
 }
 
@@ -65,7 +69,7 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
     // The student's progress with the pool comes first; Progress… below
     // tells the details.
     progress_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    top_sizer->Add(progress_st, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(progress_st, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     auto* format_sizer = new wxStaticBoxSizer(wxVERTICAL, this, L"Which format?");
     // The box groups its choices for a screen reader too.
@@ -74,20 +78,20 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
                                   wxRB_GROUP);
     Connect(sample_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnSampleRadioButtonClicked));
-    format_sizer->AddSpacer(kRelated);
-    format_sizer->Add(sample_rb, 0, wxLEFT | wxRIGHT, kGroup);
+    format_sizer->AddSpacer(FromDIP(kRelated));
+    format_sizer->Add(sample_rb, 0, wxLEFT | wxRIGHT, FromDIP(kGroup));
 
     all_rb = new wxRadioButton(box, wxID_ANY, L"All questions");
     Connect(all_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnAllRadioButtonClicked));
-    format_sizer->AddSpacer(kRelated);
-    format_sizer->Add(all_rb, 0, wxLEFT | wxRIGHT, kGroup);
+    format_sizer->AddSpacer(FromDIP(kRelated));
+    format_sizer->Add(all_rb, 0, wxLEFT | wxRIGHT, FromDIP(kGroup));
 
     topic_rb = new wxRadioButton(box, wxID_ANY, L"All from topic:");
     Connect(topic_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnTopicRadioButtonClicked));
-    format_sizer->AddSpacer(kRelated);
-    format_sizer->Add(topic_rb, 0, wxLEFT | wxRIGHT, kGroup);
+    format_sizer->AddSpacer(FromDIP(kRelated));
+    format_sizer->Add(topic_rb, 0, wxLEFT | wxRIGHT, FromDIP(kGroup));
     // The controls that belong to a choice stand under its text, not its dot.
     const int indent = std::max(0, topic_rb->GetBestSize().GetWidth() -
                                        topic_rb->GetTextExtent(L"All from topic:").GetWidth());
@@ -102,19 +106,19 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
     Accessibility::SetName(topic_lb, L"Topics");
     Connect(topic_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
             wxCommandEventHandler(FormatDialog::OnTopicSelected));
-    format_sizer->AddSpacer(kRelated);
-    AddRow(format_sizer, topic_lb, indent);
+    format_sizer->AddSpacer(FromDIP(kRelated));
+    AddRow(format_sizer, topic_lb, FromDIP(kGroup), indent);
 
     work_list_rb = new wxRadioButton(box, wxID_ANY, L"Use Needs-Work List");
     Connect(work_list_rb->GetId(), wxEVT_COMMAND_RADIOBUTTON_SELECTED,
             wxCommandEventHandler(FormatDialog::OnWorkListRadioButtonClicked));
-    format_sizer->AddSpacer(kGroup);
-    format_sizer->Add(work_list_rb, 0, wxLEFT | wxRIGHT, kGroup);
+    format_sizer->AddSpacer(FromDIP(kGroup));
+    format_sizer->Add(work_list_rb, 0, wxLEFT | wxRIGHT, FromDIP(kGroup));
 
     auto* file_row_sizer = new wxBoxSizer(wxVERTICAL);
     work_list_fn_st = new wxStaticText(box, wxID_ANY, L"Needs-Work File Name:");
     file_row_sizer->Add(work_list_fn_st, 0, 0, 0);
-    file_row_sizer->AddSpacer(kRelated);
+    file_row_sizer->AddSpacer(FromDIP(kRelated));
     auto* file_sizer = new wxBoxSizer(wxHORIZONTAL);
     work_list_fn_tc = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                      wxTE_READONLY);
@@ -125,16 +129,17 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
     // As high as the text beside it and at least as wide, so that its dots
     // have room around them.
     const wxSize fitted = work_list_fn_bn->GetBestSize();
-    work_list_fn_bn->SetMinSize(wxSize(
-        std::max(fitted.GetWidth() + 2 * kGroup, work_list_fn_tc->GetBestSize().GetHeight()), -1));
+    work_list_fn_bn->SetMinSize(wxSize(std::max(fitted.GetWidth() + 2 * FromDIP(kGroup),
+                                                work_list_fn_tc->GetBestSize().GetHeight()),
+                                       -1));
     Accessibility::SetName(work_list_fn_bn, L"Choose a needs-work file");
     work_list_fn_bn->SetToolTip(L"Choose a needs-work file");
     Connect(work_list_fn_bn->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(FormatDialog::OnWorkListFilenameButtonClicked));
-    file_sizer->Add(work_list_fn_bn, 0, wxLEFT | wxEXPAND, kRelated);
+    file_sizer->Add(work_list_fn_bn, 0, wxLEFT | wxEXPAND, FromDIP(kRelated));
     file_row_sizer->Add(file_sizer, 0, wxEXPAND, 0);
-    format_sizer->AddSpacer(kRelated);
-    AddRow(format_sizer, file_row_sizer, indent);
+    format_sizer->AddSpacer(FromDIP(kRelated));
+    AddRow(format_sizer, file_row_sizer, FromDIP(kGroup), indent);
 
     // What is due stands beside its choice: the dialog must fit a small screen.
     auto* review_sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -143,19 +148,19 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
             wxCommandEventHandler(FormatDialog::OnReviewRadioButtonClicked));
     review_sizer->Add(review_rb, 0, wxALIGN_CENTER_VERTICAL, 0);
     review_st = new wxStaticText(box, wxID_ANY, wxEmptyString);
-    review_sizer->Add(review_st, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kGroup);
-    format_sizer->AddSpacer(kGroup);
-    format_sizer->Add(review_sizer, 0, wxLEFT | wxRIGHT, kGroup);
-    format_sizer->AddSpacer(kGroup);
-    top_sizer->Add(format_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    review_sizer->Add(review_st, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(kGroup));
+    format_sizer->AddSpacer(FromDIP(kGroup));
+    format_sizer->Add(review_sizer, 0, wxLEFT | wxRIGHT, FromDIP(kGroup));
+    format_sizer->AddSpacer(FromDIP(kGroup));
+    top_sizer->Add(format_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     auto* shuffle_sizer = new wxBoxSizer(wxHORIZONTAL);
     shuffle_cb = new wxCheckBox(this, wxID_ANY, L"Shuffle Questions");
     shuffle_cb->SetValue(true);
     shuffle_sizer->Add(shuffle_cb, 0, 0, 0);
-    top_sizer->Add(shuffle_sizer, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(shuffle_sizer, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
-    // As in the pool dialog: its own button at the left, Cancel and OK at the right.
+    // As in the pool dialog: its own button at the left, OK and Cancel at the right.
     auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
     progress_bu = new wxButton(this, wxID_ANY, L"&Progress\u2026");
     progress_bu->SetToolTip(L"Your progress with this pool, subelement by subelement");
@@ -163,27 +168,26 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
             wxCommandEventHandler(FormatDialog::OnProgressButtonClicked));
     button_sizer->Add(progress_bu, 0, 0, 0);
     button_sizer->AddStretchSpacer(1);
-    button_sizer->AddSpacer(kGroup);
+    button_sizer->AddSpacer(FromDIP(kGroup));
     auto* cancel_bu = new wxButton(this, wxID_CANCEL, L"&Cancel");
     Connect(wxID_CANCEL, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(FormatDialog::OnCancel));
-    button_sizer->Add(cancel_bu, 0, 0, 0);
     auto* ok_bu = new wxButton(this, wxID_OK, L"&OK");
     Connect(wxID_OK, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(FormatDialog::OnOK));
     ok_bu->SetDefault();
-    button_sizer->Add(ok_bu, 0, wxLEFT, kRelated);
+    button_sizer->Add(ArrangeDialogButtons(ok_bu, cancel_bu, FromDIP(kRelated)), 0, 0, 0);
 
     top_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
-    top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
+    top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, FromDIP(kMargin));
 
     SetTopic(false);
     SetWorkList(false);
     SetShuffle(false);
 
     // The progress line is one line where the screen has room.
-    progress_width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X) - 4 * kMargin;
+    progress_width = wxSystemSettings::GetMetric(wxSYS_SCREEN_X) - 4 * FromDIP(kMargin);
     SetSizer(top_sizer);
     ShowProgress();
     Centre(wxBOTH);

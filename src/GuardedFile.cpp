@@ -1,60 +1,14 @@
 #include "GuardedFile.h"
 
+#include "PlatformFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#ifdef _WIN32
-#include "PlatformFiles.h"
-
-#include <climits>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace GuardedFile {
 
 namespace {
-
-#ifdef _WIN32
-// Windows opens a file by its UTF-16 name; it has no FIFOs to block on, and
-// it refuses a folder without saying that it is one.
-using FileStatus = struct _stat64;
-int OpenForReading(const std::string& path) {
-    FileStatus status;
-    if (PlatformFiles::GetStatus(path, status) == 0 && S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        return -1;
-    }
-    return _wopen(PlatformFiles::Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-}
-int StatusOf(int fd, FileStatus& status) {
-    return _fstat64(fd, &status);
-}
-long long ReadSome(int fd, char* buffer, std::size_t size) {
-    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
-}
-void CloseFile(int fd) {
-    _close(fd);
-}
-#else
-using FileStatus = struct stat;
-int OpenForReading(const std::string& path) {
-    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-}
-int StatusOf(int fd, FileStatus& status) {
-    return fstat(fd, &status);
-}
-long long ReadSome(int fd, char* buffer, std::size_t size) {
-    return read(fd, buffer, size);
-}
-void CloseFile(int fd) {
-    close(fd);
-}
-#endif
 
 std::string Megabytes(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MB";
@@ -66,7 +20,7 @@ public:
     explicit Descriptor(int fd) : fd(fd) {}
     ~Descriptor() {
         if (fd >= 0)
-            CloseFile(fd);
+            PlatformFiles::CloseFile(fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -83,11 +37,11 @@ private:
 
 // Opens without blocking (a FIFO with no writer would wait for ever) and
 // accepts only a regular file within the limit. Returns the descriptor.
-int OpenRegular(const std::string& path, std::size_t limit, FileStatus& status) {
-    Descriptor fd(OpenForReading(path));
+int OpenRegular(const std::string& path, std::size_t limit, PlatformFiles::Status& status) {
+    Descriptor fd(PlatformFiles::OpenForReading(path));
     if (fd.get() < 0)
         throw Error(std::strerror(errno));
-    if (StatusOf(fd.get(), status) != 0)
+    if (PlatformFiles::StatusOf(fd.get(), status) != 0)
         throw Error(std::strerror(errno));
     if (S_ISDIR(status.st_mode))
         throw Error(std::strerror(EISDIR));
@@ -102,7 +56,7 @@ int OpenRegular(const std::string& path, std::size_t limit, FileStatus& status) 
 // returns how much of it is filled.
 std::size_t Fill(int fd, std::string& content, std::size_t used) {
     while (used < content.size()) {
-        const long long got = ReadSome(fd, &content[used], content.size() - used);
+        const long long got = PlatformFiles::ReadSome(fd, &content[used], content.size() - used);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -118,12 +72,12 @@ std::size_t Fill(int fd, std::string& content, std::size_t used) {
 } // namespace
 
 void Check(const std::string& path, std::size_t limit) {
-    FileStatus status{};
+    PlatformFiles::Status status{};
     Descriptor fd(OpenRegular(path, limit, status));
 }
 
 std::string ReadPrefix(const std::string& path, std::size_t bytes) {
-    FileStatus status{};
+    PlatformFiles::Status status{};
     Descriptor fd(OpenRegular(path, static_cast<std::size_t>(-1), status));
     std::string content(bytes, '\0');
     content.resize(Fill(fd.get(), content, 0));
@@ -131,7 +85,7 @@ std::string ReadPrefix(const std::string& path, std::size_t bytes) {
 }
 
 std::string Read(const std::string& path, std::size_t limit) {
-    FileStatus status{};
+    PlatformFiles::Status status{};
     Descriptor fd(OpenRegular(path, limit, status));
 
     // The size is only a hint: the file may grow while it is read.

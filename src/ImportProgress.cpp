@@ -14,11 +14,6 @@
 
 #include <cerrno>
 #include <cstring>
-#ifdef _WIN32
-#include <io.h> // X_OK
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -61,14 +56,14 @@ ImportProgress::ImportProgress(wxWindow* parent, const std::string& a_importer,
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
     message_st =
         new wxStaticText(this, wxID_ANY, Str2WStr("Importing " + BaseName(file) + "\xE2\x80\xA6"));
-    top_sizer->Add(message_st, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(message_st, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
     progress_ga = new wxGauge(this, wxID_ANY, kGaugeRange, wxDefaultPosition,
                               wxSize(40 * GetCharWidth(), -1));
     Accessibility::SetName(progress_ga, L"Import progress");
-    top_sizer->Add(progress_ga, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(progress_ga, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
     cancel_bu = new wxButton(this, wxID_CANCEL);
     cancel_bu->SetToolTip(L"Stop the import; the pools stay as they were");
-    top_sizer->Add(cancel_bu, 0, wxALIGN_RIGHT | wxALL, kMargin);
+    top_sizer->Add(cancel_bu, 0, wxALIGN_RIGHT | wxALL, FromDIP(kMargin));
     SetSizerAndFit(top_sizer);
     message_st->SetMinSize(wxSize(progress_ga->GetSize().GetWidth(), -1));
     // The message is what a screen reader says while the import runs.

@@ -24,26 +24,10 @@
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
-#ifndef _WIN32
-#include <libgen.h>
-#endif
 
 namespace {
 
 // The folder part of a path, as the system's dirname gives it.
-std::string DirName(const std::string& path) {
-#ifdef _WIN32
-    // The executable's path is always a full one, in UTF-8; dirname would
-    // take it in the 8-bit code page.
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
-#else
-    std::vector<char> buffer(path.begin(), path.end());
-    buffer.push_back('\0');
-    return dirname(buffer.data());
-#endif
-}
-
 // Shows what went wrong, from inside a catch block, and says what follows.
 void ShowFailure(bool goes_on) {
     std::string what;
@@ -76,7 +60,7 @@ bool Main::OnInit() {
     questions.reset();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const wxString executable = GetTraits()->GetStandardPaths().GetExecutablePath();
-    SetPaths(DirName(WStr2FileName(executable)));
+    SetPaths(PlatformFiles::FolderOf(WStr2FileName(executable)));
     try {
         OpenHistory(DataFolders::UserDir());
         if (!LoadPool())

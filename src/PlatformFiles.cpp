@@ -4,12 +4,20 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <io.h>
 #include <stdexcept>
 #include <thread>
@@ -53,6 +61,9 @@ int GetStatus(const std::string& name, Status& status) {
     while (wide.size() > 1 && (wide.back() == L'/' || wide.back() == L'\\') &&
            !(wide.size() == 3 && wide[1] == L':'))
         wide.pop_back();
+    // A drive alone ("C:") is its root, not the folder last used on it.
+    if (wide.size() == 2 && wide[1] == L':')
+        wide += L'\\';
     return _wstat64(wide.c_str(), &status);
 }
 
@@ -110,11 +121,26 @@ int Access(const std::string& name, int mode) {
     return 0;
 }
 
-bool WriteNew(const std::string& name, const std::string& content) {
-    const int fd = _wopen(Wide(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        return false;
+const char* const kSeparators = "/\\";
+
+bool Exists(const std::string& name) {
+    Status status;
+    return GetStatus(name, status) == 0;
+}
+
+int MakeTemporary(const std::string& prefix, std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    for (;;) {
+        name = prefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+        const int fd =
+            _wopen(Wide(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+bool FinishFile(int fd, const std::string& content, mode_t) {
     std::size_t done = 0;
     bool written = true;
     while (written && done < content.size()) {
@@ -132,6 +158,14 @@ bool WriteNew(const std::string& name, const std::string& content) {
     return written;
 }
 
+bool MakeFolder(const std::string& name) {
+    return _wmkdir(Wide(name).c_str()) == 0;
+}
+
+bool SetMode(const std::string&, mode_t) {
+    return true;
+}
+
 bool MoveOver(const std::string& from, const std::string& to) {
     if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -140,46 +174,48 @@ bool MoveOver(const std::string& from, const std::string& to) {
     return false;
 }
 
-bool Remove(const std::string& name) {
+bool RemoveFile(const char* name) {
     return _wunlink(Wide(name).c_str()) == 0;
 }
 
-bool MakeFolder(const std::string& name) {
-    return _wmkdir(Wide(name).c_str()) == 0;
-}
-
-bool RemoveFolder(const std::string& name) {
+bool RemoveFolder(const char* name) {
     return _wrmdir(Wide(name).c_str()) == 0;
 }
 
-namespace {
-
-// A name beside path that no file has yet, for writing a replacement.
-std::string FreeNameBeside(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = path.find_last_of("/\\");
+// Windows has no links or devices a user would write to: a new file beside
+// the target, moved over it when complete.
+std::string Replace(const std::string& path, const std::string& content) {
+    const std::size_t slash = path.find_last_of(kSeparators);
     const std::string folder =
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = path.substr(folder.size());
-    for (;;) {
-        const std::string name = folder + "." + base + "." + std::to_string(GetCurrentProcessId()) +
-                                 "-" + std::to_string(counter++);
-        Status status;
-        if (GetStatus(name, status) != 0)
-            return name;
-    }
-}
-
-} // namespace
-
-std::string Replace(const std::string& path, const std::string& content) {
-    const std::string temporary = FreeNameBeside(path);
-    if (!WriteNew(temporary, content) || !MoveOver(temporary, path)) {
+    std::string temporary;
+    const int fd = MakeTemporary(folder + "." + path.substr(folder.size()) + ".", temporary);
+    if (fd < 0)
+        return std::strerror(errno);
+    if (!FinishFile(fd, content, 0) || !MoveOver(temporary, path)) {
         const int error = errno;
-        Remove(temporary);
+        RemoveFile(temporary.c_str());
         return std::strerror(error);
     }
     return std::string();
+}
+
+// Windows has no signal mask: the handler runs on the thread that raises the
+// signal, as it does for Ctrl+C.
+EndingSignalsHeld::EndingSignalsHeld() = default;
+EndingSignalsHeld::~EndingSignalsHeld() = default;
+
+void OnEndingSignals(void (*handler)(int)) {
+    for (int signal_number : {SIGINT, SIGTERM})
+        std::signal(signal_number, handler);
+}
+
+void EndOnCancelLine(std::istream& in) {
+    std::thread([&in] {
+        for (std::string line; std::getline(in, line);)
+            if (line == "cancel" || line == "cancel\r")
+                std::raise(SIGTERM);
+    }).detach();
 }
 
 namespace {
@@ -227,7 +263,6 @@ std::runtime_error Failure(const std::string& what) {
 
 } // namespace
 
-// Not yet run: written and compiled for Windows, where PDFs are not read so far.
 bool RunLimited(const std::string& program, const std::vector<std::string>& args,
                 const std::string& input, const ChildLimits& limits,
                 const std::function<void(const std::string& chunk)>& output) {
@@ -322,6 +357,111 @@ bool RunLimited(const std::string& program, const std::vector<std::string>& args
     return !stopped && status == 0;
 }
 
+bool NamesAreUtf8() {
+    return true;
+}
+
+// Windows has no FIFOs to block on, and refuses a folder without saying that
+// it is one.
+int OpenForReading(const std::string& name) {
+    Status status;
+    if (GetStatus(name, status) == 0 && S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    return _wopen(Wide(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int StatusOf(int fd, Status& status) {
+    return _fstat64(fd, &status);
+}
+
+long long ReadSome(int fd, char* buffer, std::size_t size) {
+    return _read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+
+void CloseFile(int fd) {
+    _close(fd);
+}
+
+// Windows locks no folders; a mutex named after the folder's full path takes
+// the lock's place and leaves nothing in the folder. The system lets go of it
+// when the process ends.
+std::intptr_t LockFolder(const std::string& path) {
+    std::wstring full(32768, L'\0');
+    const DWORD length =
+        GetFullPathNameW(Wide(path).c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length == 0 || length >= full.size())
+        throw std::runtime_error("cannot lock " + path + ": " + std::strerror(ENOENT));
+    full.resize(length);
+    CharLowerBuffW(&full[0], length);
+    std::replace(full.begin(), full.end(), L'/', L'\\');
+    const std::wstring name =
+        L"Local\\Zorvane-folder-" + std::to_wstring(std::hash<std::wstring>()(full));
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    if (!mutex)
+        throw std::runtime_error("cannot lock " + path + ": " + std::strerror(EACCES));
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        throw std::runtime_error("cannot lock " + path + ": " + std::strerror(EACCES));
+    }
+    return reinterpret_cast<std::intptr_t>(mutex);
+}
+
+void UnlockFolder(std::intptr_t lock) {
+    ReleaseMutex(reinterpret_cast<HANDLE>(lock));
+    CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    // Windows passes main() only what the 8-bit code page can say: the
+    // arguments come from the UTF-16 command line.
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        std::vector<std::string> args;
+        for (int i = 1; i < count; ++i)
+            args.push_back(Narrow(wide[i]));
+        LocalFree(wide);
+        return args;
+    }
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::string UserDataFolder() {
+    // Named here, not by the application's name, which is the executable's:
+    // the program and the importer share the folder. %APPDATA% is that
+    // folder; the system's answer serves where it is unset.
+    wxString base;
+    if (!wxGetEnv(L"APPDATA", &base) || base.empty())
+        base = wxStandardPaths::Get().GetUserConfigDir();
+    // The buffer may point into the string it came from: that string is kept.
+    const wxString folder = base + L"\\Zorvane";
+    const wxScopedCharBuffer utf8 = folder.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+std::string ProgramFile(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".exe";
+}
+
+std::string FolderOf(const std::string& path) {
+    // The executable's path is always a full one, in UTF-8; the C library's
+    // dirname would take it in the 8-bit code page.
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+}
+
+std::tm LocalTime(std::time_t moment) {
+    std::tm local{};
+    localtime_s(&local, &moment);
+    return local;
+}
+
+std::string MissingDisplay() {
+    return std::string();
+}
+
 unsigned long ProcessId() {
     return GetCurrentProcessId();
 }
@@ -338,9 +478,12 @@ void SetUpLimitedChild(unsigned long) {
 #else
 
 #include <fcntl.h>
+#include <libgen.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -350,6 +493,9 @@ void SetUpLimitedChild(unsigned long) {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -535,6 +681,287 @@ bool RunLimited(const std::string& program, const std::vector<std::string>& args
     }
     const int status = child.Wait(deadline);
     return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool NamesAreUtf8() {
+    return false;
+}
+
+int OpenForReading(const std::string& name) {
+    return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+int StatusOf(int fd, Status& status) {
+    return fstat(fd, &status);
+}
+
+long long ReadSome(int fd, char* buffer, std::size_t size) {
+    return read(fd, buffer, size);
+}
+
+void CloseFile(int fd) {
+    close(fd);
+}
+
+std::intptr_t LockFolder(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot lock " + path + ": " + std::strerror(errno));
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            close(fd);
+            throw std::runtime_error("cannot lock " + path + ": " + std::strerror(error));
+        }
+    }
+    return fd;
+}
+
+// Closing lets go of the lock.
+void UnlockFolder(std::intptr_t lock) {
+    close(static_cast<int>(lock));
+}
+
+namespace {
+
+// Writes all of content, or sets errno and returns false.
+bool WriteAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t written = write(fd, content.data() + done, content.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The text for a target that is not a file that can be written into.
+const char* const kNotRegular = "not a regular file";
+
+// Follows symbolic links from path to the name they finally lead to, which
+// need not exist yet: a link whose file is gone is written through, creating
+// its file, as a link to an existing file is.
+bool FollowLinks(std::string& path, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        char link[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), link, sizeof link);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof link)) {
+            error = length < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        std::string next(link, static_cast<std::size_t>(length));
+        const std::size_t slash = path.rfind('/');
+        if (next.empty() || next[0] != '/')
+            next.insert(0, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+        path = next;
+    }
+    error = ELOOP;
+    return false;
+}
+
+// Writes into the file itself, for when no new file can be made beside it
+// (a folder the user may not write to, holding a file they may). Opened
+// without blocking and checked once open, so that a FIFO or a device put
+// there meanwhile is never written to.
+std::string WriteInPlace(const std::string& path, const std::string& content) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return kNotRegular;
+    }
+    // From here on the old content is gone: a failure says so.
+    bool written = ftruncate(fd, 0) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    return written ? std::string()
+                   : std::strerror(error) +
+                         std::string(" (the file may now be incomplete: save it again)");
+}
+
+} // namespace
+
+std::string Replace(const std::string& path, const std::string& content) {
+    std::string target = path;
+    int link_error = 0;
+    if (!FollowLinks(target, link_error))
+        return std::strerror(link_error);
+    // Only a plain file is replaced: writing into a FIFO would wait for a
+    // reader for ever, and a device is nothing to keep a file in.
+    struct stat info;
+    const bool exists = stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode))
+        return std::strerror(EISDIR);
+    if (exists && !S_ISREG(info.st_mode))
+        return kNotRegular;
+
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary;
+    const int fd =
+        MakeTemporary(folder + (slash == std::string::npos ? "/." : ".") + base + ".", temporary);
+    if (fd < 0)
+        return WriteInPlace(target, content);
+
+    mode_t mode;
+    if (exists) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (!FinishFile(fd, content, mode) || !MoveOver(temporary, target)) {
+        const int error = errno;
+        RemoveFile(temporary.c_str());
+        return std::strerror(error);
+    }
+    return std::string();
+}
+
+const char* const kSeparators = "/";
+
+bool Exists(const std::string& name) {
+    struct stat info;
+    return lstat(name.c_str(), &info) == 0;
+}
+
+int MakeTemporary(const std::string& prefix, std::string& name) {
+    name = prefix + "XXXXXX";
+    return mkstemp(&name[0]);
+}
+
+bool FinishFile(int fd, const std::string& content, mode_t mode) {
+    // The mode set on the file itself, not left to the umask.
+    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+    const int error = errno;
+    if (close(fd) != 0)
+        return false;
+    errno = error;
+    return written;
+}
+
+bool MakeFolder(const std::string& name) {
+    return mkdir(name.c_str(), 0700) == 0;
+}
+
+bool SetMode(const std::string& name, mode_t mode) {
+    return chmod(name.c_str(), mode) == 0;
+}
+
+bool MoveOver(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(const char* name) {
+    return unlink(name) == 0;
+}
+
+bool RemoveFolder(const char* name) {
+    return rmdir(name) == 0;
+}
+
+namespace {
+
+sigset_t EndingSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
+} // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    const sigset_t held = EndingSignals();
+    sigprocmask(SIG_BLOCK, &held, &before);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void OnEndingSignals(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = EndingSignals();
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        struct sigaction before {};
+        // A signal the caller's parent set to be ignored stays ignored.
+        if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal_number, &action, nullptr);
+    }
+}
+
+void EndOnCancelLine(std::istream& in) {
+    // The thread starts with the signals held, and so never takes them.
+    const sigset_t held = EndingSignals();
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &held, &before);
+    std::thread([&in] {
+        for (std::string line; std::getline(in, line);)
+            if (line == "cancel")
+                kill(getpid(), SIGTERM);
+    }).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::string UserDataFolder() {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the desktop's rules say.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/zorvane";
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
+        home = env;
+    else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        home = entry->pw_dir;
+    if (home.empty() || home[0] != '/')
+        return std::string();
+    return home + "/.local/share/zorvane";
+}
+
+std::string ProgramFile(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    return dirname(buffer.data());
+}
+
+std::tm LocalTime(std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    return local;
+}
+
+std::string MissingDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland))
+        return "no display to open its windows on (DISPLAY is not set); start it from a "
+               "desktop session";
+    return std::string();
 }
 
 unsigned long ProcessId() {

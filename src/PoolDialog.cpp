@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "DataFolders.h"
+#include "DialogButtons.h"
 #include "ImportProgress.h"
 #include "utils.h"
 
@@ -73,11 +74,11 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
     auto* choice_sizer = new wxBoxSizer(wxVERTICAL);
     message_st = new wxStaticText(this, wxID_ANY, kMessage);
-    choice_sizer->Add(message_st, 0, wxBOTTOM, kRelated);
+    choice_sizer->Add(message_st, 0, wxBOTTOM, FromDIP(kRelated));
 
     // Shown until an official pool is there: where to get one.
     publisher_st = new wxStaticText(this, wxID_ANY, kPublisher);
-    choice_sizer->Add(publisher_st, 0, wxBOTTOM, kRelated);
+    choice_sizer->Add(publisher_st, 0, wxBOTTOM, FromDIP(kRelated));
 
     pools_lb = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                              wxLB_SINGLE | wxLB_NEEDED_SB);
@@ -88,8 +89,8 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     // Shown once a pool is imported.
     imported_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
     Accessibility::MakeNotification(imported_st);
-    choice_sizer->Add(imported_st, 0, wxTOP, kRelated);
-    top_sizer->Add(choice_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    choice_sizer->Add(imported_st, 0, wxTOP, FromDIP(kRelated));
+    top_sizer->Add(choice_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
     import_bu = new wxButton(this, wxID_ANY, L"&Import\u2026");
@@ -99,11 +100,10 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
     button_sizer->Add(import_bu, 0, 0, 0);
     button_sizer->AddStretchSpacer(1);
     auto* cancel_bu = new wxButton(this, wxID_CANCEL);
-    button_sizer->Add(cancel_bu, 0, wxRIGHT, kRelated);
     auto* ok_bu = new wxButton(this, wxID_OK);
     ok_bu->SetDefault();
-    button_sizer->Add(ok_bu, 0, 0, 0);
-    top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, kMargin);
+    button_sizer->Add(ArrangeDialogButtons(ok_bu, cancel_bu, FromDIP(kRelated)), 0, 0, 0);
+    top_sizer->Add(button_sizer, 0, wxEXPAND | wxALL, FromDIP(kMargin));
 
     SetSizer(top_sizer);
     ShowCatalogue(catalogue.Preselected(today, last_pool));

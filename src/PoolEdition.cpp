@@ -1,5 +1,7 @@
 #include "PoolEdition.h"
 
+#include "PlatformFiles.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -101,13 +103,7 @@ std::optional<PoolEdition> PoolEdition::FromHeader(const std::string& first_line
 }
 
 PoolEdition::Date PoolEdition::Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = PlatformFiles::LocalTime(std::time(nullptr));
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

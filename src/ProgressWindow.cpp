@@ -113,7 +113,7 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
 
     summary_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    top_sizer->Add(summary_st, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(summary_st, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     // Texts to tell a screen reader that they label nothing, once all are made.
     std::vector<wxWindow*> unlabelled;
@@ -125,19 +125,20 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
     for (int part = 0; part < 3; ++part) {
         auto* sample = new Bar(this, wxSize(swatch, swatch), false);
         sample->SetParts(part == 0, part == 1, part == 2);
-        legend->Add(sample, 0, wxALIGN_CENTER_VERTICAL | (part > 0 ? wxLEFT : 0), 2 * kMargin);
+        legend->Add(sample, 0, wxALIGN_CENTER_VERTICAL | (part > 0 ? wxLEFT : 0),
+                    2 * FromDIP(kMargin));
         auto* name = new wxStaticText(this, wxID_ANY, names[part]);
-        legend->Add(name, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, kRelated);
+        legend->Add(name, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(kRelated));
         unlabelled.push_back(name);
     }
-    top_sizer->Add(legend, 0, wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(legend, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     // Per subelement: the bar, two lines high, beside its title and words.
     // Rows are as close as the desktop's spacing allows, so that the ten
     // subelements of an official pool fit a small screen.
-    auto* rows = new wxFlexGridSizer(2, kRelated, kMargin);
+    auto* rows = new wxFlexGridSizer(2, FromDIP(kRelated), FromDIP(kMargin));
     const wxSize bar_size(GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * 3 / 4,
-                          2 * GetCharHeight() + kRelated);
+                          2 * GetCharHeight() + FromDIP(kRelated));
     for (const Subelement& sub : exam.subelement) {
         auto* bar = new Bar(this, bar_size, true);
         rows->Add(bar, 0, wxALIGN_CENTER_VERTICAL, 0);
@@ -147,17 +148,17 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
         title->SetFont(bold);
         texts->Add(title, 0, 0, 0);
         auto* row_words = new wxStaticText(this, wxID_ANY, wxEmptyString);
-        texts->Add(row_words, 0, wxTOP, kRelated);
+        texts->Add(row_words, 0, wxTOP, FromDIP(kRelated));
         rows->Add(texts, 0, wxALIGN_CENTER_VERTICAL, 0);
         bars.push_back(bar);
         words.push_back(row_words);
         unlabelled.push_back(title);
         unlabelled.push_back(row_words);
     }
-    top_sizer->Add(rows, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    top_sizer->Add(rows, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     top_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP,
-                   kMargin);
+                   FromDIP(kMargin));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     forget_bu = new wxButton(this, wxID_ANY, L"&Forget Progress of This Pool\u2026");
     Connect(forget_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
@@ -168,8 +169,8 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
     Connect(wxID_CLOSE, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(ProgressWindow::OnClose));
     close_bu->SetDefault();
-    buttons->Add(close_bu, 0, wxLEFT, kMargin);
-    top_sizer->Add(buttons, 0, wxEXPAND | wxALL, kMargin);
+    buttons->Add(close_bu, 0, wxLEFT, FromDIP(kMargin));
+    top_sizer->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(kMargin));
     SetEscapeId(wxID_CLOSE);
 
     SetSizer(top_sizer);

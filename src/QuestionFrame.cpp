@@ -26,6 +26,8 @@ const int kReadingLength = 70;
 // The window's margin (beyond the 5 pixels every item keeps), making the
 // 12 pixels from the window's edge to its content.
 const int kMargin = 7;
+// Around each control.
+constexpr int kBorder = 5;
 
 const wxString kRightMark = L"\u2714";
 const wxString kWrongMark = L"\u2718";
@@ -86,7 +88,7 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     percent_st->SetFont(TextFont(wxFONTWEIGHT_NORMAL));
     percent_st->SetLabel(Str2WStr(GetPercentString()));
     main_sizer->Add(percent_st, 0, wxALIGN_CENTER, 0);
-    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, FromDIP(kBorder));
 
     // Both rows of buttons share the stock identifiers, so one connection
     // serves each pair. Only the bottom row carries the mnemonics: a key
@@ -99,22 +101,22 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
             wxCommandEventHandler(QuestionFrame::OnBackward));
     Connect(wxID_FORWARD, wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(QuestionFrame::OnForward));
-    top_row->Add(top_backward_bu, 0, wxALL, 5);
-    top_row->Add(top_forward_bu, 0, wxALL, 5);
+    top_row->Add(top_backward_bu, 0, wxALL, FromDIP(kBorder));
+    top_row->Add(top_forward_bu, 0, wxALL, FromDIP(kBorder));
     main_sizer->Add(top_row, 0, 0, 0);
-    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, FromDIP(kBorder));
 
     question_text = Str2WStr(ShortenText(question.value));
     question_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    main_sizer->Add(question_st, 0, wxEXPAND | wxALL, 5);
+    main_sizer->Add(question_st, 0, wxEXPAND | wxALL, FromDIP(kBorder));
 
     if (!question.figure.empty()) {
         diagram_bu = new wxButton(this, wxID_ANY, L"View &Diagram");
         Connect(diagram_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(QuestionFrame::OnDiagram));
-        main_sizer->Add(diagram_bu, 0, wxALIGN_CENTER | wxALL, 5);
+        main_sizer->Add(diagram_bu, 0, wxALIGN_CENTER | wxALL, FromDIP(kBorder));
     }
-    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, FromDIP(kBorder));
 
     // The choices are one group, named after the question: a screen reader
     // says the question's place and text before the first choice.
@@ -146,8 +148,8 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
         auto* box = new wxCheckBox(panel, wxID_ANY, wxEmptyString);
         Connect(box->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED, handlers[n]);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(mark, 0, wxALL, 5);
-        row->Add(box, 0, wxALL, 5);
+        row->Add(mark, 0, wxALL, FromDIP(kBorder));
+        row->Add(box, 0, wxALL, FromDIP(kBorder));
         panel->SetSizer(row);
         answers_sizer->Add(panel, 0, wxEXPAND, 0);
         *panels[n] = panel;
@@ -155,42 +157,42 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
         mark_st[n] = mark;
     }
     answers_pl->SetSizer(answers_sizer);
-    main_sizer->Add(answers_pl, 0, wxEXPAND | wxTOP, 5);
+    main_sizer->Add(answers_pl, 0, wxEXPAND | wxTOP, FromDIP(kBorder));
 
     // The verdict in words; a screen reader speaks it when it changes.
     verdict_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
     verdict_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
     verdict_st->SetMinSize(wxSize(-1, verdict_st->GetCharHeight()));
     Accessibility::MakeNotification(verdict_st);
-    main_sizer->Add(verdict_st, 0, wxEXPAND | wxALL, 5);
+    main_sizer->Add(verdict_st, 0, wxEXPAND | wxALL, FromDIP(kBorder));
     // A taller window than this question needs keeps its room here, so that
     // the buttons below stay where the earlier windows had them.
     main_sizer->AddStretchSpacer(1);
-    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, FromDIP(kBorder));
 
     check_answer_bu = new wxButton(this, wxID_ANY, L"&Check Answer");
     Connect(check_answer_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
             wxCommandEventHandler(QuestionFrame::OnCheckAnswer));
-    main_sizer->Add(check_answer_bu, 0, wxALIGN_CENTER | wxALL, 5);
+    main_sizer->Add(check_answer_bu, 0, wxALIGN_CENTER | wxALL, FromDIP(kBorder));
 
     worklist_cb = new wxCheckBox(this, wxID_ANY, L"Add to Needs-&Work List");
     Connect(worklist_cb->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED,
             wxCommandEventHandler(QuestionFrame::OnWorkList));
-    main_sizer->Add(worklist_cb, 0, wxALL, 5);
-    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, 5);
+    main_sizer->Add(worklist_cb, 0, wxALL, FromDIP(kBorder));
+    main_sizer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxALL, FromDIP(kBorder));
 
     auto* bottom_row = new wxBoxSizer(wxHORIZONTAL);
     bot_backward_bu = new wxButton(this, wxID_BACKWARD, L"&Previous");
     bot_forward_bu = new wxButton(this, wxID_FORWARD, last_question ? L"&Get Results" : L"&Next");
-    bottom_row->Add(bot_backward_bu, 0, wxALIGN_CENTER | wxALL, 5);
-    bottom_row->Add(bot_forward_bu, 0, wxALIGN_CENTER | wxALL, 5);
+    bottom_row->Add(bot_backward_bu, 0, wxALIGN_CENTER | wxALL, FromDIP(kBorder));
+    bottom_row->Add(bot_forward_bu, 0, wxALIGN_CENTER | wxALL, FromDIP(kBorder));
     main_sizer->Add(bottom_row, 0, wxALIGN_CENTER, 0);
 
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(QuestionFrame::OnCharHook));
     Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(QuestionFrame::OnCloseWindow));
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(main_sizer, 1, wxEXPAND | wxALL, kMargin);
+    outer->Add(main_sizer, 1, wxEXPAND | wxALL, FromDIP(kMargin));
     SetSizer(outer);
     SetLabels();
 
@@ -198,7 +200,8 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     // window; only where that would make the window taller than the screen
     // do they take the screen's whole width.
     const wxRect area = wxDisplay(this).GetClientArea();
-    widest_width = area.GetWidth() - 2 * (kMargin + 5) - 2 * kMargin;
+    widest_width =
+        area.GetWidth() - 2 * (FromDIP(kMargin) + FromDIP(kBorder)) - 2 * FromDIP(kMargin);
     screen_height = area.GetHeight();
     reading_width =
         std::min(GetTextExtent(L"abcdefghijklmnopqrstuvwxyz").GetWidth() * kReadingLength / 26,

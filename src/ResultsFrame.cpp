@@ -23,11 +23,6 @@
 #include <cstring>
 #include <iomanip>
 #include <sstream>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -48,80 +43,6 @@ void FitText(wxStaticText* text) {
     const wxSize extent = text->GetTextExtent(text->GetLabel());
     text->SetMinSize(wxSize(extent.GetWidth() + 2, extent.GetHeight())); // 2: rounding in GTK
 }
-
-#ifndef _WIN32
-// Writes the lines to a stream; false with errno set when anything failed.
-bool WriteLines(std::FILE* file, const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        if (std::fwrite(name.data(), 1, name.size(), file) != name.size() ||
-            std::fputc('\n', file) == EOF)
-            return false;
-    }
-    return std::fflush(file) == 0;
-}
-
-std::string ErrorText(int error) {
-    return std::strerror(error);
-}
-
-// The text for a target that is not a file the list can be written into.
-const char* const kNotRegular = "not a regular file";
-
-// Follows symbolic links from path to the name they finally lead to, which
-// need not exist yet: a link whose file is gone is saved through, creating
-// its file, as a link to an existing file is.
-bool FollowLinks(std::string& path, int& error) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return true;
-        char link[PATH_MAX];
-        const ssize_t length = readlink(path.c_str(), link, sizeof link);
-        if (length < 0 || length == static_cast<ssize_t>(sizeof link)) {
-            error = length < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        std::string next(link, static_cast<std::size_t>(length));
-        const std::size_t slash = path.rfind('/');
-        if (next.empty() || next[0] != '/')
-            next.insert(0, slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-        path = next;
-    }
-    error = ELOOP;
-    return false;
-}
-
-// Writes into the file itself, for when no new file can be made beside it
-// (a folder the user may not write to, holding a file they may). Opened
-// without blocking and checked once open, so that a FIFO or a device put
-// there meanwhile is never written to.
-std::string WriteInPlace(const std::string& filename, const std::vector<std::string>& names) {
-    const int fd =
-        open(filename.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return ErrorText(errno);
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return kNotRegular;
-    }
-    std::FILE* file = fdopen(fd, "w");
-    if (!file) {
-        const int error = errno;
-        close(fd);
-        return ErrorText(error);
-    }
-    // From here on the old list is gone: a failure says so.
-    bool written = ftruncate(fd, 0) == 0 && WriteLines(file, names) && fsync(fd) == 0;
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    return written ? std::string()
-                   : ErrorText(error) + " (the file may now be incomplete: save the list again)";
-}
-#endif
 
 } // namespace
 
@@ -148,9 +69,9 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
     FitText(counts_st);
     auto* score_sizer = new wxBoxSizer(wxVERTICAL);
     score_sizer->Add(score_st, 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+    score_sizer->Add(counts_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, FromDIP(kRelated));
     AddDetails(score_sizer, a_questions);
-    main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+    main_sizer->Add(score_sizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
 
     std::vector<std::string>* worklist = UserQuestion::GetWorkList();
     if (!worklist->empty()) {
@@ -173,33 +94,33 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
         Accessibility::SetName(work_lb, L"Needs Work List");
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
-        box_sizer->AddSpacer(kRelated);
-        box_sizer->Add(work_lb, 1, wxLEFT | wxRIGHT | wxEXPAND, kGroup);
+        box_sizer->AddSpacer(FromDIP(kRelated));
+        box_sizer->Add(work_lb, 1, wxLEFT | wxRIGHT | wxEXPAND, FromDIP(kGroup));
         save_list_bu = new wxButton(box, wxID_ANY, L"Save Needs Work List");
         Connect(save_list_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(ResultsFrame::OnSaveList));
         box_sizer->Add(save_list_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP,
-                       kRelated);
-        box_sizer->AddSpacer(kGroup);
-        main_sizer->Add(box_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+                       FromDIP(kRelated));
+        box_sizer->AddSpacer(FromDIP(kGroup));
+        main_sizer->Add(box_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
     }
 
     main_sizer->Add(
         new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kMargin);
+        wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
     auto* button_sizer = new wxBoxSizer(wxHORIZONTAL);
     if (calling_obj) {
         new_test_bu = new wxButton(this, wxID_ANY, L"&New Test");
         new_test_bu->SetToolTip(L"Another test of the same pool");
         Connect(new_test_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(ResultsFrame::OnNewTest));
-        button_sizer->Add(new_test_bu, 0, wxRIGHT, kRelated);
+        button_sizer->Add(new_test_bu, 0, wxRIGHT, FromDIP(kRelated));
     }
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
     done_bu->SetFocus();
     button_sizer->Add(done_bu, 0, 0, 0);
-    main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kMargin);
+    main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, FromDIP(kMargin));
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
     SetSizer(main_sizer);
@@ -270,7 +191,7 @@ void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& q
                                       std::to_string(total) + " right are needed"));
         FitText(needed_st);
         Accessibility::SetLabelFor(needed_st, nullptr);
-        sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kRelated);
+        sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, FromDIP(kRelated));
     }
     if (!calling_obj)
         return;
@@ -285,7 +206,7 @@ void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& q
     auto* lines = new wxStaticText(this, wxID_ANY, wxEmptyString);
     lines->SetLabelText(Str2WStr(text));
     Accessibility::SetLabelFor(lines, nullptr);
-    sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, kGroup);
+    sizer->Add(lines, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, FromDIP(kGroup));
 }
 
 void ResultsFrame::OnNewTest(wxCommandEvent&) {
@@ -339,9 +260,6 @@ void ResultsFrame::OnClose(wxCommandEvent&) {
     wxWakeUpIdle();
 }
 
-#ifdef _WIN32
-// Windows has no links or devices a user would save to: a new file beside the
-// target, moved over it when complete.
 std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
                                             const std::vector<std::string>& names) {
     std::string content;
@@ -349,61 +267,3 @@ std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
         content += name + '\n';
     return PlatformFiles::Replace(filename, content);
 }
-#else
-std::string ResultsFrame::WriteWorkListFile(const std::string& filename,
-                                            const std::vector<std::string>& names) {
-    std::string target = filename;
-    int link_error = 0;
-    if (!FollowLinks(target, link_error))
-        return ErrorText(link_error);
-    // Only a plain file is replaced: writing into a FIFO would wait for a
-    // reader for ever, and a device is nothing to keep a list in.
-    struct stat info;
-    const bool exists = stat(target.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode))
-        return ErrorText(EISDIR);
-    if (exists && !S_ISREG(info.st_mode))
-        return kNotRegular;
-
-    // Write a new file beside the target and put it in place only when it is
-    // complete, so the old list survives any failure.
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + (slash == std::string::npos ? "/." : ".") + base + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return WriteInPlace(target, names);
-
-    mode_t mode;
-    if (exists) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    std::FILE* file = fdopen(fd, "w");
-    if (!file) {
-        const int error = errno;
-        close(fd);
-        unlink(temp.c_str());
-        return ErrorText(error);
-    }
-    bool written = fchmod(fd, mode) == 0 && WriteLines(file, names) && fsync(fd) == 0;
-    int error = errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && std::rename(temp.c_str(), target.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        unlink(temp.c_str());
-        return ErrorText(error);
-    }
-    return std::string();
-}
-#endif

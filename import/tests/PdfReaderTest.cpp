@@ -17,9 +17,11 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -259,10 +261,12 @@ TEST(PdfReader, BadInput) {
     EXPECT_TRUE(std::filesystem::is_empty(data));
 }
 
+#ifndef _WIN32
 // The process that reads a PDF ends with the importer, however that ends:
 // SIGTERM and SIGINT, which the importer handles and then ends by, SIGKILL,
 // which it cannot, or a cancel from the program that runs it; all while the
-// pages are read.
+// pages are read. (On Windows the job object that holds the reading process
+// ends it.)
 TEST(PdfReader, TheReadingEndsWithTheImporter) {
     const std::string publication =
         std::string(ZORVANE_SHARED_POOLS) +
@@ -331,3 +335,4 @@ TEST(PdfReader, TheReadingEndsWithTheImporter) {
         EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << ending.what;
     }
 }
+#endif

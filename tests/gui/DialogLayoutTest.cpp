@@ -8,7 +8,9 @@
 
 #include "GuiTest.h"
 
+#include "Catalogue.h"
 #include "ExamTxt.h"
+#include "PoolDialog.h"
 #include "ProgressWindow.h"
 #include "ResultsFrame.h"
 #include "StudyHistory.h"
@@ -164,9 +166,32 @@ TEST_F(DialogLayout, FormatDialog) {
     wxWindow* file_button = FindByLabel(dialog, L"...");
     EXPECT_GE(file_button->GetSize().GetWidth(),
               file_button->GetTextExtent(L"...").GetWidth() + 2 * kMargin);
-    const wxRect cancel = FindByLabel(dialog, L"Cancel")->GetRect();
-    const wxRect ok = FindByLabel(dialog, L"OK")->GetRect();
-    EXPECT_GE(ok.GetLeft() - cancel.GetRight() - 1, kRelated); // the buttons do not touch
+}
+
+// OK and Cancel as the platform's own dialogs show them (OK first on Windows,
+// last on GTK), the program's spacing apart, and the keyboard going through
+// them in the order they are shown.
+TEST_F(DialogLayout, OkAndCancelInThePlatformsOrder) {
+    const std::string folder = dir.path() + "/";
+    wxDialog* dialogs[] = {
+        new FormatDialog(&exam),
+        new PoolDialog(Catalogue::Read(folder, folder), {2026, 12, 17}, folder, folder, "")};
+    for (wxDialog* dialog : dialogs) {
+        SCOPED_TRACE(dialog->GetClassInfo()->GetClassName());
+        Settle(dialog);
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        wxWindow* cancel = dialog->FindWindow(wxID_CANCEL);
+        ASSERT_TRUE(ok && cancel);
+#ifdef __WXMSW__
+        wxWindow* const shown[] = {ok, cancel};
+#else
+        wxWindow* const shown[] = {cancel, ok};
+#endif
+        EXPECT_EQ(ScreenRect(shown[1]).GetLeft() - ScreenRect(shown[0]).GetRight() - 1, kRelated);
+        EXPECT_EQ(ScreenRect(shown[1]).GetTop(), ScreenRect(shown[0]).GetTop());
+        const wxWindowList& children = dialog->GetChildren();
+        EXPECT_EQ(children.IndexOf(shown[1]), children.IndexOf(shown[0]) + 1);
+    }
 }
 
 TEST_F(DialogLayout, FormatDialogAndProgressWithAHistory) {

@@ -261,7 +261,7 @@ TEST_F(Results, FileTheUserMayWriteInAFolderTheyMayNotIsWrittenInPlace) {
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(error.message,
               wxString::FromUTF8(existing + ": " + std::strerror(EFBIG) +
-                                 " (the file may now be incomplete: save the list again)"));
+                                 " (the file may now be incomplete: save it again)"));
 }
 
 TEST_F(Results, LinksWhoseFileIsGoneAreSavedThrough) {
