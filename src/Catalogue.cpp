@@ -6,6 +6,7 @@
 #include <cerrno>
 
 const char* const Catalogue::kSampleName = "Sample Radio Basics";
+const char* const Catalogue::kEntryClass = "Technician ";
 
 namespace {
 
@@ -134,10 +135,18 @@ int Catalogue::Preselected(const PoolEdition::Date& today, const std::string& la
         if (!entry.edition || entry.edition->StateOn(today) != PoolEdition::State::Expired)
             return static_cast<int>(i);
     }
-    for (std::size_t i = entries.size(); i-- > 0;)
-        if (entries[i].edition && entries[i].edition->StateOn(today) == PoolEdition::State::InForce)
+    // A first start: the Technician pool in force, the first licence most
+    // students sit; else the last pool in force, the newest import.
+    int in_force = -1;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (!entries[i].edition || entries[i].edition->StateOn(today) != PoolEdition::State::InForce)
+            continue;
+        if (entries[i].name.rfind(kEntryClass, 0) == 0)
             return static_cast<int>(i);
-    return static_cast<int>(entries.size()) - 1;
+        if (in_force < 0)
+            in_force = static_cast<int>(i);
+    }
+    return in_force >= 0 ? in_force : static_cast<int>(entries.size()) - 1;
 }
 
 bool Catalogue::OnlySample() const {

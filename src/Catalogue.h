@@ -29,8 +29,10 @@ public:
         std::string Label(const PoolEdition::Date& today) const;
     };
 
-    // The name of the sample pool that ships with the program.
+    // The name of the small invented pool the tests use.
     static const char* const kSampleName;
+    // How the names of the entry-level class's pools begin, offered first.
+    static const char* const kEntryClass;
     // How much of a pool file is read for its header: the three header lines
     // are short, and the whole file would cost start-up time.
     static constexpr std::size_t kHeaderBytes = 512;
@@ -48,11 +50,12 @@ public:
     std::string PoolPath(const Entry& entry) const;
 
     // The entry to offer first: the pool chosen last time (its PoolPath)
-    // while it is listed, there and not expired; otherwise the last one in
-    // force today, or the last one when none is; -1 when there is none.
+    // while it is listed, there and not expired; otherwise the Technician
+    // pool in force today, else the last one in force, or the last one when
+    // none is; -1 when there is none.
     int Preselected(const PoolEdition::Date& today, const std::string& last_pool = "") const;
-    // True when nothing but the sample pool is there: the user has yet to
-    // import an official pool.
+    // True when no official pool is listed (none at all, or only the
+    // sample pool): the user has yet to import one.
     bool OnlySample() const;
 
     std::vector<Entry> entries;

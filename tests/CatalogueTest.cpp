@@ -100,7 +100,12 @@ TEST(Catalogue, ListsBothFoldersWithTheStateOfEachPool) {
                                         "Technician 2026-2030" + dash + "in force until 2030-06-30",
                                         "No Date", "Gone" + dash + "pool file missing"}));
     EXPECT_EQ(catalogue.Preselected({2026, 12, 17}), 3);
-    EXPECT_EQ(catalogue.Preselected({2026, 3, 1}), 2); // before the new Technician pool
+    // Before the new Technician pool the old one, still in force, is offered
+    // first; without a Technician pool in force, the last pool in force.
+    EXPECT_EQ(catalogue.Preselected({2026, 3, 1}), 1);
+    Catalogue no_technician = catalogue;
+    no_technician.entries.erase(no_technician.entries.begin() + 3);
+    EXPECT_EQ(no_technician.Preselected({2026, 12, 17}), 2);
     EXPECT_EQ(catalogue.Preselected({2040, 1, 1}), 5); // none in force: the last
     EXPECT_FALSE(catalogue.OnlySample());
     EXPECT_EQ(Catalogue().Preselected({2026, 1, 1}), -1);
@@ -127,6 +132,8 @@ TEST(Catalogue, ListsBothFoldersWithTheStateOfEachPool) {
 TEST(Catalogue, OnlyTheSamplePoolMeansAFirstRun) {
     TempDir dir;
     const Folder program(dir, "program"), user(dir, "user");
+    program.WriteCatalogue("");
+    EXPECT_TRUE(Catalogue::Read(program.path, user.path).OnlySample());
     program.WriteCatalogue("Sample Radio Basics\n\n");
     EXPECT_TRUE(Catalogue::Read(program.path, user.path).OnlySample());
     EXPECT_TRUE(Catalogue::Read(program.path, "").OnlySample());

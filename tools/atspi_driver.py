@@ -102,6 +102,13 @@ def list_items(node):
     return [c.name for c in find_all(node, "table cell")]
 
 
+def selected_items(node):
+    """The names of the list entries selected."""
+    table = find(node, "table")
+    selection = table.querySelection()
+    return [selection.getSelectedChild(i).name for i in range(selection.nSelectedChildren)]
+
+
 def choose_item(node, name, settle=0.3):
     """Selects the list entry that reads name."""
     table = find(node, "table")

@@ -1,9 +1,9 @@
 """Takes the screenshots of the user guide: walks through a short test in the
 built program and saves a picture of each window. With publications given,
 they are imported with zorvane-import into a data folder of their own and the
-test is taken from that pool (the pictures in docs/ come from the Technician
-pool); otherwise from the sample pool. Run by tools/screenshots, under an Xvfb
-display with an accessibility bus."""
+test is taken from that pool; otherwise from the Technician pool the program
+ships with, which is where the pictures in docs/ come from. Run by
+tools/screenshots, under an Xvfb display with an accessibility bus."""
 
 import os
 import shutil
@@ -32,9 +32,7 @@ if publications:
     for publication in publications:
         subprocess.run([importer, "--data-dir", data, publication], check=True)
     program_path = os.path.join(work, "bin", os.path.basename(program_path))
-    names, right, wrong = ["T5D08", "T6C02", "T9A03"], "2 amperes", "Transistor"
-else:
-    names, right, wrong = ["S1A01", "S3A01", "S2A02"], "3 amperes", "About 20 metres"
+names, right, wrong = ["T5D08", "T6C02", "T9A03"], "2 amperes", "Transistor"
 worklist = os.path.join(work, "needs-work.txt")
 with open(worklist, "w") as f:
     f.write("".join(name + "\n" for name in names))

@@ -47,7 +47,7 @@ Section "Zorvane"
   File "${BUILD}\bin\zorvane.exe"
   File "${BUILD}\bin\zorvane-import.exe"
   SetOutPath "$INSTDIR\share\zorvane"
-  File /r /x ".keep" "${SOURCE}\share\zorvane\*"
+  File /r "${BUILD}\shipped\zorvane\*"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 

@@ -250,8 +250,18 @@ public:
         const std::string name = catalogue.substr(0, catalogue.find('\n'));
         if (status != 0 || name.empty())
             return;
+        Read(dir.path(), name);
+    }
+
+    // A pool already in a data folder.
+    ImportedPool(const std::string& folder, const std::string& name) : folder(folder) {
+        Read(folder, name);
+        status = 0;
+    }
+
+    void Read(const std::string& data_folder, const std::string& name) {
         ExamTxt reader;
-        const Exam& exam = reader.readTxtFile(dir.path() + "/exams/" + name + ".txt");
+        const Exam& exam = reader.readTxtFile(data_folder + "/exams/" + name + ".txt");
         year = exam.year;
         for (const Subelement& sub : exam.subelement)
             for (const Topic& topic : sub.topic)
@@ -266,10 +276,11 @@ public:
     }
 
     std::string Image(const std::string& figure) const {
-        return dir.path() + "/images/" + year + "-" + figure + ".png";
+        return (folder.empty() ? dir.path() : folder) + "/images/" + year + "-" + figure + ".png";
     }
 
     TempDir dir;
+    std::string folder; // of a pool read where it was
     int status = -1;
     std::string messages;
     std::string year;
@@ -367,5 +378,46 @@ TEST(OfficialSources, TechnicianPdfOfFebruary2026) {
     };
     for (const auto& question : errata)
         EXPECT_EQ(pdf.questions.at(question.first).text, question.second);
+}
+
+// The pools the build made from the publications it ships, as the program
+// finds them beside it, agree question for question with the text converted
+// independently from the same editions, and every figure is there.
+TEST(OfficialSources, ShippedPoolsAgreeWithTheirEditions) {
+    if (!FileExists(kPools + "/sources"))
+        GTEST_SKIP() << "the official publications are not beside the project";
+    const std::string shipped = ZORVANE_SHIPPED_POOLS;
+    ASSERT_EQ(ReadWholeFile(shipped + "/exams/exams"),
+              "Technician 2026-2030\nGeneral 2023-2027\nExtra 2024-2028\n");
+    const struct {
+        const char* name;
+        const char* text;
+    } kShipped[] = {{"Technician 2026-2030", "technician-2026-2030.txt"},
+                    {"General 2023-2027", "general-2023-2027.txt"},
+                    {"Extra 2024-2028", "extra-2024-2028.txt"}};
+    for (const auto& pool : kShipped) {
+        SCOPED_TRACE(pool.name);
+        const ImportedPool made(shipped, pool.name);
+        const ImportedPool text(kPools + "/" + pool.text);
+        ASSERT_EQ(text.status, 0) << text.messages;
+        ASSERT_EQ(made.questions.size(), text.questions.size());
+        for (const auto& question : text.questions) {
+            const auto found = made.questions.find(question.first);
+            ASSERT_NE(found, made.questions.end()) << question.first;
+            ReadQuestion as_text = found->second;
+            // Plain text cannot raise a digit: "I2" there is "I²" in the PDF.
+            for (std::string* part : {&as_text.text, &as_text.answer})
+                for (std::size_t pos; (pos = part->find("\u00B2")) != std::string::npos;)
+                    part->replace(pos, 2, "2");
+            for (std::string& choice : as_text.choices)
+                for (std::size_t pos; (pos = choice.find("\u00B2")) != std::string::npos;)
+                    choice.replace(pos, 2, "2");
+            std::sort(as_text.choices.begin(), as_text.choices.end());
+            EXPECT_EQ(as_text, question.second) << question.first;
+            if (!found->second.figure.empty())
+                EXPECT_NE(PictureSize(made.Image(found->second.figure)), wxSize())
+                    << question.first << " has no picture of " << found->second.figure;
+        }
+    }
 }
 #endif

@@ -110,8 +110,8 @@ TEST_F(PoolDialogTest, ShowsWhetherEachPoolIsInForceAndOffersTheCurrentOne) {
     WriteUserPool("Undated\n", "Undated", "\n\nName=Undated\n");
     const Catalogue catalogue = Catalogue::Read(ProgramFolder(), UserFolder());
 
-    // Before the new Technician pool takes effect, the General pool is the
-    // last one in force; afterwards the new Technician pool is.
+    // A first start offers the Technician pool in force: before the new one
+    // takes effect the old one, afterwards the new one.
     const struct {
         PoolEdition::Date today;
         std::vector<wxString> labels;
@@ -121,7 +121,7 @@ TEST_F(PoolDialogTest, ShowsWhetherEachPoolIsInForceAndOffersTheCurrentOne) {
          {L"Technician 2022-2026" + kDash + L"in force until 2026-06-30",
           L"General 2023-2027" + kDash + L"in force until 2027-06-30",
           L"Technician 2026-2030" + kDash + L"in force from 2026-07-01", L"Undated"},
-         1},
+         0},
         {{2026, 12, 17},
          {L"Technician 2022-2026" + kDash + L"expired 2026-06-30",
           L"General 2023-2027" + kDash + L"in force until 2027-06-30",

@@ -15,10 +15,12 @@ TEST_F(ShortTest, SampleExamFromThePoolDialogToTheResults) {
     wxTEST_DIALOG(started = App().Main::OnInit(), PoolChoice(-1, wxID_OK, &pools),
                   FormatChoice(nullptr, wxID_OK));
     ASSERT_TRUE(started);
-    EXPECT_TRUE(pools.items.Last().StartsWith(L"Sample Radio Basics")) << pools.items.Last();
+    ASSERT_FALSE(pools.items.empty());
+    EXPECT_TRUE(pools.items[0].StartsWith(L"Technician 2026-2030")) << pools.items[0];
+    EXPECT_EQ(pools.selection, 0);
     EXPECT_EQ(App().format, FormatDialog::SAMPLE);
     const int total = UserQuestion::total_num;
-    ASSERT_GT(total, 1);
+    EXPECT_EQ(total, 35); // one question of each of the 35 groups
 
     // The first question answered right and checked.
     QuestionView first(CurrentQuestion());

@@ -103,19 +103,23 @@ TEST_F(StartUp, NonAsciiEntryShowsAndOpensItsFile) {
 }
 
 TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
-    // The whole start-up as the program runs it, on the data that ships with it.
+    // The whole start-up as the program runs it at a first start, with no
+    // study history, on the pools in force that ship with it: the Technician
+    // pool is offered first.
     Shown shown;
     bool started = true;
     wxTEST_DIALOG(started = App().Main::OnInit(), PoolChoice(-1, wxID_OK, &shown),
                   FormatChoice(nullptr, wxID_CANCEL));
     EXPECT_FALSE(started);
-    ASSERT_FALSE(shown.items.empty());
-    EXPECT_TRUE(shown.items.Last().StartsWith(L"Sample Radio Basics \u2014 "))
-        << shown.items.Last();
-    EXPECT_EQ(shown.selection, static_cast<int>(shown.items.size()) - 1);
+    ASSERT_EQ(shown.items.size(), 3u);
+    const wchar_t* const shipped[] = {L"Technician 2026-2030 \u2014 ",
+                                      L"General 2023-2027 \u2014 ", L"Extra 2024-2028 \u2014 "};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(shown.items[i].StartsWith(shipped[i])) << shown.items[i];
+    EXPECT_EQ(shown.selection, 0);
     EXPECT_GE(shown.icons, 5u);
-    EXPECT_EQ(App().exam.name, "Sample Radio Basics");
-    EXPECT_GE(App().exam.question_num, 30);
+    EXPECT_EQ(App().exam.name, "Technician 2026-2030");
+    EXPECT_EQ(App().exam.question_num, 409);
     EXPECT_TRUE(TopWindows().empty());
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a fresh prefix and checks it as a desktop would:
 # every file in its place, the desktop entry and AppStream data valid, and the
-# installed program starting and offering the pool that ships with it.
+# installed program starting and offering the pools in force that ship with it,
+# the Technician pool first.
 #   check-install.sh BUILD_DIR SOURCE_DIR
 # Exits 77 (skipped) when a checking tool is missing.
 set -eu
@@ -27,10 +28,19 @@ for file in bin/zorvane bin/zorvane-import \
     share/icons/hicolor/16x16/apps/zorvane.png share/icons/hicolor/48x48/apps/zorvane.png \
     share/icons/hicolor/256x256/apps/zorvane.png share/icons/hicolor/scalable/apps/zorvane.svg \
     share/man/man1/zorvane.1.gz share/man/man1/zorvane-import.1.gz \
-    share/zorvane/exams/exams "share/zorvane/exams/Sample Radio Basics.txt" \
-    share/zorvane/images/2026-S1.png share/zorvane/images/2026-S3-1.png; do
+    share/zorvane/exams/exams "share/zorvane/exams/Technician 2026-2030.txt" \
+    "share/zorvane/exams/General 2023-2027.txt" "share/zorvane/exams/Extra 2024-2028.txt" \
+    share/zorvane/images/2026-T1.png share/zorvane/images/2026-T3.png \
+    share/zorvane/images/2023-G7-1.png share/zorvane/images/2024-E9-3.png; do
     [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
+# Exactly the shipped pools and figures, whatever was imported into the build
+# tree since.
+shipped_catalogue=$(printf 'Technician 2026-2030\nGeneral 2023-2027\nExtra 2024-2028')
+[ "$(cat "$prefix/share/zorvane/exams/exams")" = "$shipped_catalogue" ] ||
+    { echo "installed catalogue: $(cat "$prefix/share/zorvane/exams/exams")"; exit 1; }
+[ "$(ls "$prefix/share/zorvane/exams" | wc -l)" = 4 ] && [ "$(ls "$prefix/share/zorvane/images" | wc -l)" = 14 ] ||
+    { echo "installed other files:" "$prefix"/share/zorvane/*/*; exit 1; }
 
 desktop-file-validate "$prefix/share/applications/zorvane.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/io.github.zorvane.zorvane.metainfo.xml"
@@ -66,7 +76,7 @@ as_home="env HOME=$home XDG_DATA_HOME=$home/data"
 output=$($as_user $as_home "$prefix/bin/zorvane-import" "$home/kestrel-2030.txt")
 echo "$output" | grep -qF "into $home/data/zorvane/exams/Kestrel 2030-2034.txt" ||
     { echo "zorvane-import as a user: $output"; exit 1; }
-[ "$(cat "$prefix/share/zorvane/exams/exams")" = "Sample Radio Basics" ] ||
+[ "$(cat "$prefix/share/zorvane/exams/exams")" = "$shipped_catalogue" ] ||
     { echo "zorvane-import as a user changed the program's catalogue"; exit 1; }
 LSAN_OPTIONS="suppressions=$source/tools/suppressions/lsan-toolkit.supp:print_suppressions=0" \
     $as_user $as_home "$source/tools/run-with-atspi" /usr/bin/python3 \

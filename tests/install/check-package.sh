@@ -17,7 +17,9 @@ for package in libwxgtk3.2-1 libwxbase3.2-1 libpoppler126 libsqlite3-0; do
 done
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/zorvane ./usr/bin/zorvane-import ./usr/share/applications/zorvane.desktop \
-    "./usr/share/zorvane/exams/Sample Radio Basics.txt"; do
+    "./usr/share/zorvane/exams/Technician 2026-2030.txt" \
+    "./usr/share/zorvane/exams/General 2023-2027.txt" "./usr/share/zorvane/exams/Extra 2024-2028.txt" \
+    ./usr/share/zorvane/images/2026-T1.png ./usr/share/zorvane/images/2024-E9-3.png; do
     echo "$contents" | grep -qF "$file" || { echo "not in the package: $file"; exit 1; }
 done
 

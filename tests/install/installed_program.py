@@ -32,7 +32,11 @@ try:
     app = zorvane.application()
     dialog = zorvane.window(app, TITLE)
     pools = zorvane.list_items(dialog)
-    entry(pools, "Sample Radio Basics")
+    # At a first start the pools in force are offered, the Technician pool first.
+    for name in ("Technician 2026-2030", "General 2023-2027", "Extra 2024-2028"):
+        entry(pools, name)
+    if len(sys.argv) < 3 and zorvane.selected_items(dialog) != [entry(pools, "Technician 2026-2030")]:
+        sys.exit("the installed program offers %r first" % zorvane.selected_items(dialog))
     if len(sys.argv) < 3:
         zorvane.press(zorvane.find(dialog, "push button", "Cancel"))
         program.wait(timeout=10)
