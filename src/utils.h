@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileNames.h" // file names cross by the platform's own conversion
+
 #include <wx/string.h>
 
 #include <cstdlib>
@@ -26,10 +28,7 @@ constexpr std::size_t kShownTextLines = 30;
 std::string ShortenText(const std::string& text, std::size_t max_chars = kShownTextChars,
                         std::size_t max_lines = kShownTextLines);
 
-// File names go through the toolkit's own file-name conversion, so that a
-// name chosen in a dialog opens the file it names.
-wxString FileName2WStr(const std::string& filename);
-std::string WStr2FileName(const wxString& filename);
+
 
 // The one shuffle of the program: for i = 1 to n-1, exchange elements i and
 // rand() % (i + 1). Exactly n-1 numbers are drawn, so a seeded run repeats.

@@ -414,9 +414,10 @@ TEST(OfficialSources, ShippedPoolsAgreeWithTheirEditions) {
                     choice.replace(pos, 2, "2");
             std::sort(as_text.choices.begin(), as_text.choices.end());
             EXPECT_EQ(as_text, question.second) << question.first;
-            if (!found->second.figure.empty())
+            if (!found->second.figure.empty()) {
                 EXPECT_NE(PictureSize(made.Image(found->second.figure)), wxSize())
                     << question.first << " has no picture of " << found->second.figure;
+            }
         }
     }
 }
