@@ -2,6 +2,7 @@
 
 #include "GuardedFile.h"
 #include "PictureHeader.h"
+#include "PngHeader.h"
 #include "ReadingProcess.h"
 
 #include <wx/image.h>
@@ -147,7 +148,7 @@ std::string FigureImages::ConvertToPng(const std::string& image) {
     if (!decoded.IsOk())
         return std::string();
     // A PNG is kept as it is, byte for byte; it only had to prove readable.
-    if (image.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0)
+    if (PngHeader::IsPng(image))
         return image;
     wxMemoryOutputStream out;
     if (!decoded.SaveFile(out, wxBITMAP_TYPE_PNG))

@@ -1,5 +1,7 @@
 #include "PictureHeader.h"
 
+#include "PngHeader.h"
+
 #include <cstdint>
 
 namespace PictureHeader {
@@ -96,9 +98,9 @@ std::string Pixels(long long width, long long height) {
 } // namespace
 
 Size Read(const std::string& bytes) {
-    if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0 &&
-        bytes.compare(12, 4, "IHDR") == 0)
-        return {Format::kPng, BigEndian(bytes, 16, 4), BigEndian(bytes, 20, 4)};
+    std::uint32_t width = 0, height = 0;
+    if (PngHeader::Size(bytes, width, height))
+        return {Format::kPng, width, height};
     if (bytes.size() >= 4 && Byte(bytes, 0) == 0xFF && Byte(bytes, 1) == 0xD8)
         return ReadJpeg(bytes);
     if (bytes.size() >= 10 && bytes.compare(0, 4, "GIF8") == 0)

@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "GuardedFile.h"
+#include "PngHeader.h"
 #include "QuestionFrame.h"
 #include "utils.h"
 
@@ -23,25 +24,6 @@ namespace {
 // hundreds of megabytes once decoded.
 constexpr std::uint64_t kFigurePixelLimit = 40'000'000;
 
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-// The picture's size as a PNG file's header (its first chunk, IHDR) gives it;
-// false when the bytes do not start as a PNG file does.
-bool PngSize(const std::string& bytes, std::uint32_t& width, std::uint32_t& height) {
-    static const char signature[] = "\x89PNG\r\n\x1A\n";
-    if (bytes.size() < 24 || bytes.compare(0, 8, signature, 8) != 0 ||
-        bytes.compare(12, 4, "IHDR") != 0)
-        return false;
-    width = BigEndian32(bytes, 16);
-    height = BigEndian32(bytes, 20);
-    return width > 0 && height > 0;
-}
-
 // Reads and decodes the figure; returns why it cannot be shown, or nothing.
 // The size is checked from the header, before anything is decoded.
 std::string LoadFigure(const std::string& filename, wxImage& image) {
@@ -53,7 +35,7 @@ std::string LoadFigure(const std::string& filename, wxImage& image) {
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!PngSize(bytes, width, height))
+    if (!PngHeader::Size(bytes, width, height) || width == 0 || height == 0)
         return "not a PNG image";
     if (static_cast<std::uint64_t>(width) * height > kFigurePixelLimit)
         return "a picture of " + std::to_string(width) + " by " + std::to_string(height) +
