@@ -1,12 +1,15 @@
 #include "StudyHistory.h"
 
 #include "Exam.h"
+#include "Fsrs.h"
 #include "PlatformFiles.h"
 #include "PoolEdition.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -229,6 +232,18 @@ QuestionRecord ReadColumns(const Statement& statement, int first) {
     record.k_n = statement.Real(first + 7);
     record.n_k = statement.Real(first + 8);
     record.n_n = statement.Real(first + 9);
+    // A file changed by hand must not turn figures into nonsense: what
+    // cannot be a memory is taken as a question just missed.
+    const auto unusable = [](double value) { return !std::isfinite(value) || value < 0; };
+    if (unusable(record.stability) || record.stability < 0.01)
+        record.stability = Fsrs::InitialStability(Fsrs::kAgain);
+    record.difficulty =
+        std::isfinite(record.difficulty) ? std::clamp(record.difficulty, 1.0, 10.0) : 10.0;
+    if (unusable(record.k_k) || unusable(record.k_n) || unusable(record.n_k) ||
+        unusable(record.n_n) || record.k_k + record.k_n + record.n_k + record.n_n == 0) {
+        record.k_k = record.k_n = record.n_k = 0;
+        record.n_n = 1;
+    }
     return record;
 }
 

@@ -202,6 +202,32 @@ TEST_F(History, AnswersAreFoldedAsTheClockSaid) {
     EXPECT_TRUE(record.IsDue(22000)); // the missed question is due whatever the date
 }
 
+TEST_F(History, RecordsChangedByHandGiveFiguresInRange) {
+    {
+        auto history = Open();
+        ASSERT_TRUE(RecordSome(*history, 5));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE questions SET stability = -1, difficulty = 9e999, k_k = 9e999, "
+                           "n_n = -3 WHERE question = 'K1A01';"
+                           "UPDATE questions SET stability = 0, k_k = 0, k_n = 0, n_k = 0, "
+                           "n_n = 0 WHERE question = 'K1A02';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto history = Open();
+    for (const auto& [name, record] : history->Records(kPool)) {
+        for (int day : {0, 22000, 22100, 40000}) {
+            const double right = record.RightChance(0.5, day);
+            EXPECT_TRUE(right >= 0 && right <= 1) << name << " " << day;
+            EXPECT_TRUE(record.Recall(0.5, day) >= 0 && record.Recall(0.5, day) <= 1) << name;
+        }
+        EXPECT_GE(record.DueDay(), record.last_day) << name;
+    }
+}
+
 TEST_F(History, JournalIsWrittenBackAsAnswersComeIn) {
     // A long session in one program: the journal must not grow without end.
     auto history = Open();
