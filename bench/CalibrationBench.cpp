@@ -51,9 +51,9 @@ struct Kind {
 };
 
 // Half-lives as people's are measured: a question just learned is recalled
-// nine times in ten a few days later (a half-life of about two weeks), each
-// review recalled lengthens it two to five times, the harder the recall the
-// more.
+// nine times in ten a few days later (a half-life of about two weeks). Each
+// review recalled multiplies the half-life by 1.2 + growth · (1 − recall):
+// little while the memory is fresh, most when it had nearly faded.
 const std::vector<Kind> kKinds = {
     {"fast learner", 0.3, 0.6, 15, 6, 0.25, 20, 0, {1, 3, 7, 14, 20, 40, 80}},
     {"slow learner", 0.1, 0.2, 15, 6, 0.25, 30, 0, {1, 3, 7, 14, 30, 45, 60}},
@@ -126,7 +126,7 @@ public:
         const bool right = recalled ? Chance(0.98) : Chance(kind.guess);
         if (recalled) {
             // Harder recall, longer memory: the spacing effect.
-            m.half_life *= 1.8 + kind.growth * (1 - recall);
+            m.half_life *= 1.2 + kind.growth * (1 - recall);
         } else if (m.learned ? Chance(0.8) : Chance(m.learn)) {
             m.learned = true;
             m.half_life = kind.half_life * m.half_life_scale;
