@@ -3,6 +3,7 @@
 // time, and a file that cannot be used is said once and stops nothing.
 
 #include "StudyHistory.h"
+#include "PlatformFiles.h"
 #include "PoolEdition.h"
 #include "TestFiles.h"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #ifndef _WIN32
@@ -21,6 +23,13 @@
 #endif
 
 namespace {
+
+QuestionRecord Fold(const std::vector<std::pair<bool, int>>& answers) {
+    QuestionRecord record;
+    for (const auto& [correct, day] : answers)
+        record.Add(correct, day);
+    return record;
+}
 
 class History : public testing::Test {
 protected:
@@ -91,19 +100,22 @@ TEST_F(History, AnswersAndRecordsAreKeptAcrossRuns) {
     EXPECT_EQ(first.answers, 2);
     EXPECT_EQ(first.recent, 0b10u); // right, then wrong
     EXPECT_EQ(first.last_day, 22000);
-    EXPECT_EQ(first.box, 0);
+    EXPECT_TRUE(first.first_right);
+    EXPECT_DOUBLE_EQ(first.stability, Fold({{true, 22000}, {false, 22000}}).stability);
+    EXPECT_DOUBLE_EQ(first.Known(0.5), Fold({{true, 22000}, {false, 22000}}).Known(0.5));
     const QuestionRecord& second = records.at("K1B01");
     EXPECT_EQ(second.answers, 1);
-    EXPECT_EQ(second.box, 1);
+    EXPECT_DOUBLE_EQ(second.stability, 3.7145);
     EXPECT_EQ(second.last_day, 22001);
     // Editions never mix.
     EXPECT_EQ(AnswersIn(history->Records(next_edition)), 1);
     EXPECT_TRUE(history->Records({"Kestrel", "2038-07-01"}).empty());
     EXPECT_EQ(history->LastPool(), "/data/zorvane/exams/Kestrel 2030-2034.txt");
 
-    // Every answer is a row of its own, with its time.
+    // Every answer is a row of its own, with its time and its local day.
     EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 4);
     EXPECT_EQ(Count(Path(), "SELECT max(time) FROM answers"), 1900086500);
+    EXPECT_EQ(Count(Path(), "SELECT sum(day) FROM answers"), 22000 + 22000 + 22001 + 22001);
     EXPECT_EQ(Count(Path(), "PRAGMA user_version"), StudyHistory::kSchemaVersion);
 
     EXPECT_TRUE(history->Forget(kPool));
@@ -111,6 +123,109 @@ TEST_F(History, AnswersAndRecordsAreKeptAcrossRuns) {
     EXPECT_EQ(AnswersIn(history->Records(next_edition)), 1);
     EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 1);
     EXPECT_TRUE(told.empty());
+}
+
+TEST_F(History, FirstVersionIsTakenUpWithEveryAnswer) {
+    // A history as the first version of the program kept it: answers without
+    // their day, and the questions' records in Leitner boxes.
+    std::filesystem::create_directories(dir.path() + "/zorvane");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    const char* const version_1 = R"(
+PRAGMA journal_mode = WAL;
+CREATE TABLE pools (id INTEGER PRIMARY KEY, name TEXT NOT NULL, effective TEXT NOT NULL,
+                    UNIQUE (name, effective));
+CREATE TABLE answers (pool INTEGER NOT NULL REFERENCES pools (id), question TEXT NOT NULL,
+                      time INTEGER NOT NULL, correct INTEGER NOT NULL);
+CREATE TABLE questions (pool INTEGER NOT NULL REFERENCES pools (id), question TEXT NOT NULL,
+                        answers INTEGER NOT NULL, recent INTEGER NOT NULL,
+                        last_day INTEGER NOT NULL, box INTEGER NOT NULL,
+                        PRIMARY KEY (pool, question)) WITHOUT ROWID;
+CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
+INSERT INTO pools VALUES (1, 'Kestrel', '2030-07-01');
+INSERT INTO answers VALUES (1, 'K1A01', 1900000000, 1), (1, 'K1A02', 1900000100, 0),
+                           (1, 'K1A01', 1900864000, 1), (1, 'K1A01', 1900864100, 0);
+INSERT INTO questions VALUES (1, 'K1A01', 3, 2, 22000, 0), (1, 'K1A02', 1, 0, 21990, 0);
+INSERT INTO settings VALUES ('last pool', '/data/Kestrel.txt');
+PRAGMA user_version = 1;
+)";
+    ASSERT_EQ(sqlite3_exec(db, version_1, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto history = Open();
+    ASSERT_TRUE(history->Usable());
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(Count(Path(), "PRAGMA user_version"), StudyHistory::kSchemaVersion);
+    EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 4);
+    EXPECT_EQ(history->LastPool(), "/data/Kestrel.txt");
+    // Each answer's day is the local calendar day of its time.
+    const auto local_day = [](std::time_t time) {
+        const std::tm local = PlatformFiles::LocalTime(time);
+        return PoolEdition::Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}.DayNumber();
+    };
+    const int first_day = local_day(1900000000);
+    const int tenth_day = local_day(1900864000);
+    EXPECT_EQ(Count(Path(), "SELECT day FROM answers WHERE time = 1900000000"), first_day);
+    EXPECT_EQ(Count(Path(), "SELECT day FROM answers WHERE time = 1900864100"),
+              local_day(1900864100));
+    // The records are made again from the answers, in their order.
+    QuestionRecords records = history->Records(kPool);
+    ASSERT_EQ(records.size(), 2u);
+    const QuestionRecord expected =
+        Fold({{true, first_day}, {true, tenth_day}, {false, local_day(1900864100)}});
+    EXPECT_EQ(records["K1A01"].answers, 3);
+    EXPECT_EQ(records["K1A01"].recent, 0b110u);
+    EXPECT_EQ(records["K1A01"].last_day, expected.last_day);
+    EXPECT_DOUBLE_EQ(records["K1A01"].stability, expected.stability);
+    EXPECT_DOUBLE_EQ(records["K1A01"].Known(0.3), expected.Known(0.3));
+    EXPECT_FALSE(records["K1A02"].first_right);
+    // And new answers go on from there.
+    EXPECT_TRUE(history->Record(kPool, "K1A02", true, 1900864200, tenth_day));
+    EXPECT_EQ(history->Records(kPool)["K1A02"].answers, 2);
+}
+
+TEST_F(History, AnswersAreFoldedAsTheClockSaid) {
+    // A clock set back and forth between two days, and an answer dated
+    // before the one before it: the records fold what each answer says.
+    auto history = Open();
+    const std::vector<std::pair<bool, int>> answers = {
+        {true, 22000}, {true, 22100}, {true, 22000}, {true, 22100}, {false, 21900}};
+    for (std::size_t n = 0; n < answers.size(); ++n)
+        ASSERT_TRUE(history->Record(kPool, "K1A01", answers[n].first,
+                                    1900000000 + static_cast<std::int64_t>(n), answers[n].second));
+    const QuestionRecord record = history->Records(kPool).at("K1A01");
+    const QuestionRecord expected = Fold(answers);
+    EXPECT_EQ(record.last_day, 22100);
+    EXPECT_DOUBLE_EQ(record.stability, expected.stability);
+    EXPECT_DOUBLE_EQ(record.stability,
+                     Fold({{true, 22000}, {true, 22100}, {false, 22100}}).stability);
+    EXPECT_TRUE(record.IsDue(22000)); // the missed question is due whatever the date
+}
+
+TEST_F(History, RecordsChangedByHandGiveFiguresInRange) {
+    {
+        auto history = Open();
+        ASSERT_TRUE(RecordSome(*history, 5));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE questions SET stability = -1, difficulty = 9e999, k_k = 9e999, "
+                           "n_n = -3 WHERE question = 'K1A01';"
+                           "UPDATE questions SET stability = 0, k_k = 0, k_n = 0, n_k = 0, "
+                           "n_n = 0 WHERE question = 'K1A02';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto history = Open();
+    for (const auto& [name, record] : history->Records(kPool)) {
+        for (int day : {0, 22000, 22100, 40000}) {
+            const double right = record.RightChance(0.5, day);
+            EXPECT_TRUE(right >= 0 && right <= 1) << name << " " << day;
+            EXPECT_TRUE(record.Recall(0.5, day) >= 0 && record.Recall(0.5, day) <= 1) << name;
+        }
+        EXPECT_GE(record.DueDay(), record.last_day) << name;
+    }
 }
 
 TEST_F(History, JournalIsWrittenBackAsAnswersComeIn) {
@@ -161,7 +276,7 @@ TEST_F(History, NewerVersionIsLeftAsItIs) {
     std::filesystem::create_directories(dir.path() + "/zorvane");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 2;", nullptr, nullptr,
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 3;", nullptr, nullptr,
                            nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -171,8 +286,8 @@ TEST_F(History, NewerVersionIsLeftAsItIs) {
     EXPECT_FALSE(history->Usable());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "The study history " + Path() +
-                           " was written by a newer version of Zorvane (its version 2, this "
-                           "program's 1). It is left as it is, and your answers are not kept "
+                           " was written by a newer version of Zorvane (its version 3, this "
+                           "program's 2). It is left as it is, and your answers are not kept "
                            "during this run; a newer Zorvane keeps using it.");
     EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
     EXPECT_TRUE(history->Records(kPool).empty());

@@ -1,6 +1,7 @@
 #include "PassChance.h"
 
 #include "Exam.h"
+#include "FirstAnswers.h"
 
 #include <algorithm>
 
@@ -10,14 +11,10 @@ int PassMark(int questions) {
     return (74 * questions + 99) / 100;
 }
 
-double OfQuestion(const QuestionRecord* record) {
-    double chance = kGuess;
-    if (!record)
-        return chance;
-    const int kept = std::min(record->answers, QuestionRecord::kRecentAnswers);
-    for (int back = kept - 1; back >= 0; --back)
-        chance = (chance + (record->RightAt(back) ? 1.0 : 0.0)) / 2;
-    return chance;
+double OfQuestion(const QuestionRecord* record, double first_right, int today) {
+    if (!record || !record->Seen())
+        return first_right;
+    return record->RightChance(QuestionRecord::KnownBefore(first_right), today);
 }
 
 double AtLeast(const std::vector<double>& chances, int needed) {
@@ -36,16 +33,18 @@ double AtLeast(const std::vector<double>& chances, int needed) {
     return std::min(chance, 1.0);
 }
 
-double OfPassing(const Exam& exam, const QuestionRecords& records) {
+double OfPassing(const Exam& exam, const QuestionRecords& records, int today) {
+    const FirstAnswers first(exam, records);
     std::vector<double> groups;
-    for (const Subelement& sub : exam.subelement) {
-        for (const Topic& topic : sub.topic) {
+    for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
+        for (const Topic& topic : exam.subelement[sub].topic) {
             if (topic.question.empty())
                 continue;
             double sum = 0;
             for (const Question& question : topic.question) {
                 const auto found = records.find(question.name);
-                sum += OfQuestion(found == records.end() ? nullptr : &found->second);
+                const QuestionRecord* record = found == records.end() ? nullptr : &found->second;
+                sum += OfQuestion(record, first.Right(sub, record), today);
             }
             groups.push_back(sum / static_cast<double>(topic.question.size()));
         }

@@ -11,27 +11,26 @@ class Exam;
 // is passed with 74 % of them right.
 namespace PassChance {
 
-// A question never seen is answered right by a guess, 1 in 4.
-constexpr double kGuess = 0.25;
+// A question not known is answered right by a guess, 1 in 4.
+constexpr double kGuess = QuestionRecord::kGuess;
 
 // The right answers an exam of `questions` questions needs: 74 %, rounded
 // up (26 of 35, 37 of 50).
 int PassMark(int questions);
 
-// The chance of a right answer to a question with this record (none: never
-// seen). It starts at the guess, and each answer, oldest first, moves it
-// half way to 1 (right) or 0 (wrong), so that every answer weighs twice as
-// much as the one before it. Answers older than the record's latest 16
-// weigh less than 1/65536 and are left out.
-double OfQuestion(const QuestionRecord* record);
+// The chance of a right answer on `today` to a question with this record
+// (none: never seen), where `first_right` is the chance of a right first
+// answer to a question of its subelement (FirstAnswers).
+double OfQuestion(const QuestionRecord* record, double first_right, int today);
 
 // The chance that at least `needed` of independent questions with these
 // chances are answered right: the distribution of their sum, computed
 // exactly one question at a time.
 double AtLeast(const std::vector<double>& chances, int needed);
 
-// The chance to pass the pool's exam. Each group's chance is the mean of its
-// questions' chances, since the exam draws any one of them.
-double OfPassing(const Exam& exam, const QuestionRecords& records);
+// The chance to pass the pool's exam on `today`, a local day number. Each
+// group's chance is the mean of its questions' chances, since the exam draws
+// any one of them.
+double OfPassing(const Exam& exam, const QuestionRecords& records, int today);
 
 } // namespace PassChance

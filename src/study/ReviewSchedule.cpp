@@ -1,43 +1,40 @@
 #include "ReviewSchedule.h"
 
 #include "Exam.h"
+#include "FirstAnswers.h"
 
 #include <algorithm>
 
 namespace ReviewSchedule {
 
-int DueDay(const QuestionRecord& record) {
-    return record.last_day + kIntervals[std::clamp(record.box, 0, QuestionRecord::kTopBox)];
-}
-
-bool IsDue(const QuestionRecord& record, int today) {
-    return record.Seen() && DueDay(record) <= today;
-}
-
 std::vector<std::string> Questions(const Exam& exam, const QuestionRecords& records, int today) {
+    const FirstAnswers first(exam, records);
     std::size_t groups = 0;
     std::vector<const Question*> never_seen;
-    std::vector<std::pair<const Question*, const QuestionRecord*>> due;
-    for (const Subelement& sub : exam.subelement) {
-        for (const Topic& topic : sub.topic) {
+    std::vector<std::pair<double, const Question*>> due; // by recall
+    for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
+        for (const Topic& topic : exam.subelement[sub].topic) {
             groups += topic.question.empty() ? 0 : 1;
             for (const Question& question : topic.question) {
                 const auto found = records.find(question.name);
-                if (found == records.end() || !found->second.Seen())
+                if (found == records.end() || !found->second.Seen()) {
                     never_seen.push_back(&question);
-                else if (IsDue(found->second, today))
-                    due.emplace_back(&question, &found->second);
+                    continue;
+                }
+                const QuestionRecord& record = found->second;
+                if (record.IsDue(today))
+                    due.emplace_back(
+                        record.Recall(QuestionRecord::KnownBefore(first.Right(sub, &record)),
+                                      today),
+                        &question);
             }
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
-        const int due_a = DueDay(*a.second);
-        const int due_b = DueDay(*b.second);
-        return due_a != due_b ? due_a < due_b : a.second->box < b.second->box;
-    });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<std::string> names;
-    for (const auto& [question, record] : due)
+    for (const auto& [recall, question] : due)
         if (names.size() < groups)
             names.push_back(question->name);
     for (const Question* question : never_seen)

@@ -1,14 +1,18 @@
 #include "StudyHistory.h"
 
 #include "Exam.h"
+#include "Fsrs.h"
 #include "PlatformFiles.h"
 #include "PoolEdition.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -16,7 +20,7 @@ namespace {
 
 constexpr int kBusyMilliseconds = 2000;
 
-// The tables of version 1. The answers are the history itself; the records
+// The tables of version 2. The answers are the history itself; the records
 // of the questions are kept beside them, updated in the same transaction, so
 // that progress is read from one row per question however long the history.
 const char* const kSchema = R"(
@@ -30,22 +34,42 @@ CREATE TABLE answers (
     pool INTEGER NOT NULL REFERENCES pools (id),
     question TEXT NOT NULL,
     time INTEGER NOT NULL, -- seconds since 1970-01-01 UTC
-    correct INTEGER NOT NULL -- 1 right, 0 wrong
+    correct INTEGER NOT NULL, -- 1 right, 0 wrong
+    day INTEGER -- the local calendar day it was given on, days since 1970-01-01
 );
+CREATE TABLE settings (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+)";
+
+// The records: QuestionRecord, one row per question answered.
+const char* const kQuestions = R"(
 CREATE TABLE questions (
     pool INTEGER NOT NULL REFERENCES pools (id),
     question TEXT NOT NULL,
     answers INTEGER NOT NULL,
     recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
     last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
-    box INTEGER NOT NULL,
+    first_right INTEGER NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    k_k REAL NOT NULL,
+    k_n REAL NOT NULL,
+    n_k REAL NOT NULL,
+    n_n REAL NOT NULL,
     PRIMARY KEY (pool, question)
 ) WITHOUT ROWID;
-CREATE TABLE settings (
-    name TEXT PRIMARY KEY,
-    value TEXT NOT NULL
-) WITHOUT ROWID;
-PRAGMA user_version = 1;
+)";
+
+// From version 1: each answer's day is the local calendar day of its time by
+// the time zone of today (version 1 counted days by the local calendar too,
+// but kept only the latest day of each question), and the records of the
+// questions are made again from the answers.
+const char* const kFromVersion1 = R"(
+ALTER TABLE answers ADD COLUMN day INTEGER;
+UPDATE answers SET day = CAST(strftime('%s', time, 'unixepoch', 'localtime') AS INTEGER) / 86400;
+DROP TABLE questions;
 )";
 
 // A failed SQLite call, with a reason a user can read.
@@ -118,7 +142,12 @@ public:
         Check(db, code);
         return code == SQLITE_ROW;
     }
+    Statement& Bind(int index, double value) {
+        Check(db, sqlite3_bind_double(statement, index, value));
+        return *this;
+    }
     std::int64_t Integer(int column) const { return sqlite3_column_int64(statement, column); }
+    double Real(int column) const { return sqlite3_column_double(statement, column); }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         return text ? std::string(text,
@@ -186,20 +215,82 @@ std::int64_t PoolId(sqlite3* db, const StudyHistory::Pool& pool, bool make) {
     return find.Step() ? find.Integer(0) : 0;
 }
 
+// The columns of a question's record, in the order ReadColumns takes them.
+const std::string kRecordColumns =
+    "answers, recent, last_day, first_right, stability, difficulty, k_k, k_n, n_k, n_n";
+
+// The record from the columns of `statement` from `first` on.
+QuestionRecord ReadColumns(const Statement& statement, int first) {
+    QuestionRecord record;
+    record.answers = static_cast<int>(statement.Integer(first));
+    record.recent = static_cast<std::uint32_t>(statement.Integer(first + 1));
+    record.last_day = static_cast<int>(statement.Integer(first + 2));
+    record.first_right = statement.Integer(first + 3) != 0;
+    record.stability = statement.Real(first + 4);
+    record.difficulty = statement.Real(first + 5);
+    record.k_k = statement.Real(first + 6);
+    record.k_n = statement.Real(first + 7);
+    record.n_k = statement.Real(first + 8);
+    record.n_n = statement.Real(first + 9);
+    // A file changed by hand must not turn figures into nonsense: what
+    // cannot be a memory is taken as a question just missed.
+    const auto unusable = [](double value) { return !std::isfinite(value) || value < 0; };
+    if (unusable(record.stability) || record.stability < 0.01)
+        record.stability = Fsrs::InitialStability(Fsrs::kAgain);
+    record.difficulty =
+        std::isfinite(record.difficulty) ? std::clamp(record.difficulty, 1.0, 10.0) : 10.0;
+    if (unusable(record.k_k) || unusable(record.k_n) || unusable(record.n_k) ||
+        unusable(record.n_n) || record.k_k + record.k_n + record.n_k + record.n_n == 0) {
+        record.k_k = record.k_n = record.n_k = 0;
+        record.n_n = 1;
+    }
+    return record;
+}
+
 // The question's record as kept so far. The statement is done with before
 // the transaction commits: a statement left open would keep the journal
 // from ever being written back into the file.
 QuestionRecord ReadRecord(sqlite3* db, std::int64_t pool_id, const std::string& question) {
-    QuestionRecord record;
-    Statement read(db, "SELECT answers, recent, last_day, box FROM questions "
-                       "WHERE pool = ?1 AND question = ?2");
-    if (read.Bind(1, pool_id).Bind(2, question).Step()) {
-        record.answers = static_cast<int>(read.Integer(0));
-        record.recent = static_cast<std::uint32_t>(read.Integer(1));
-        record.last_day = static_cast<int>(read.Integer(2));
-        record.box = static_cast<int>(read.Integer(3));
+    Statement read(
+        db,
+        ("SELECT " + kRecordColumns + " FROM questions WHERE pool = ?1 AND question = ?2").c_str());
+    if (read.Bind(1, pool_id).Bind(2, question).Step())
+        return ReadColumns(read, 0);
+    return QuestionRecord();
+}
+
+void WriteRecord(sqlite3* db, std::int64_t pool_id, const std::string& question,
+                 const QuestionRecord& record) {
+    Statement(db, ("INSERT OR REPLACE INTO questions (pool, question, " + kRecordColumns +
+                   ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
+                      .c_str())
+        .Bind(1, pool_id)
+        .Bind(2, question)
+        .Bind(3, std::int64_t{record.answers})
+        .Bind(4, std::int64_t{record.recent})
+        .Bind(5, std::int64_t{record.last_day})
+        .Bind(6, std::int64_t{record.first_right ? 1 : 0})
+        .Bind(7, record.stability)
+        .Bind(8, record.difficulty)
+        .Bind(9, record.k_k)
+        .Bind(10, record.k_n)
+        .Bind(11, record.n_k)
+        .Bind(12, record.n_n)
+        .Step();
+}
+
+// Makes every question's record again from its answers, in the order they
+// were kept.
+void RebuildRecords(sqlite3* db) {
+    std::map<std::pair<std::int64_t, std::string>, QuestionRecord> records;
+    {
+        Statement read(db, "SELECT pool, question, correct, day FROM answers ORDER BY rowid");
+        while (read.Step())
+            records[{read.Integer(0), read.Text(1)}].Add(read.Integer(2) != 0,
+                                                         static_cast<int>(read.Integer(3)));
     }
-    return record;
+    for (const auto& [key, record] : records)
+        WriteRecord(db, key.first, key.second, record);
 }
 
 bool Exists(const std::string& name) {
@@ -333,11 +424,16 @@ void StudyHistory::OpenFile() {
     // latest answers, never the file.
     Statement(db, "PRAGMA journal_mode = WAL").Step();
     Statement(db, "PRAGMA synchronous = NORMAL").Step();
-    if (version == 0) {
+    if (version < kSchemaVersion) {
         Transaction transaction(db);
-        // Another program may have made the tables meanwhile.
-        if (SchemaVersion(db) == 0)
-            RunScript(db, kSchema);
+        // Another program may have made or upgraded the tables meanwhile.
+        const int now = SchemaVersion(db);
+        if (now < kSchemaVersion) {
+            RunScript(db, now == 0 ? kSchema : kFromVersion1);
+            RunScript(db, kQuestions);
+            RebuildRecords(db);
+            RunScript(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+        }
         transaction.Commit();
     }
 }
@@ -395,25 +491,17 @@ bool StudyHistory::Record(const Pool& pool, const std::string& question, bool co
                [&] {
                    Transaction transaction(db);
                    const std::int64_t pool_id = PoolId(db, pool, true);
-                   Statement(db, "INSERT INTO answers (pool, question, time, correct) "
-                                 "VALUES (?1, ?2, ?3, ?4)")
+                   Statement(db, "INSERT INTO answers (pool, question, time, correct, day) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5)")
                        .Bind(1, pool_id)
                        .Bind(2, question)
                        .Bind(3, time)
-                       .Bind(4, correct ? 1 : 0)
+                       .Bind(4, std::int64_t{correct ? 1 : 0})
+                       .Bind(5, std::int64_t{day})
                        .Step();
                    QuestionRecord record = ReadRecord(db, pool_id, question);
                    record.Add(correct, day);
-                   Statement(db, "INSERT OR REPLACE INTO questions "
-                                 "(pool, question, answers, recent, last_day, box) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
-                       .Bind(1, pool_id)
-                       .Bind(2, question)
-                       .Bind(3, record.answers)
-                       .Bind(4, record.recent)
-                       .Bind(5, record.last_day)
-                       .Bind(6, record.box)
-                       .Step();
+                   WriteRecord(db, pool_id, question, record);
                    transaction.Commit();
                });
 }
@@ -423,17 +511,13 @@ QuestionRecords StudyHistory::Records(const Pool& pool) {
     Run("The progress could not be read from",
         "The test goes on; what was recorded before is not shown.", [&] {
             records.clear();
-            Statement read(db, "SELECT q.question, q.answers, q.recent, q.last_day, q.box "
-                               "FROM questions AS q JOIN pools AS p ON p.id = q.pool "
-                               "WHERE p.name = ?1 AND p.effective = ?2");
+            Statement read(db, ("SELECT q.question, " + kRecordColumns +
+                                " FROM questions AS q JOIN pools AS p ON p.id = q.pool "
+                                "WHERE p.name = ?1 AND p.effective = ?2")
+                                   .c_str());
             read.Bind(1, pool.name).Bind(2, pool.effective);
-            while (read.Step()) {
-                QuestionRecord& record = records[read.Text(0)];
-                record.answers = static_cast<int>(read.Integer(1));
-                record.recent = static_cast<std::uint32_t>(read.Integer(2));
-                record.last_day = static_cast<int>(read.Integer(3));
-                record.box = static_cast<int>(read.Integer(4));
-            }
+            while (read.Step())
+                records[read.Text(0)] = ReadColumns(read, 1);
         });
     return records;
 }

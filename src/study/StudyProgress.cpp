@@ -2,7 +2,6 @@
 
 #include "Exam.h"
 #include "PassChance.h"
-#include "ReviewSchedule.h"
 
 #include <cmath>
 
@@ -16,9 +15,9 @@ std::string Questions(int count) {
 } // namespace
 
 StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, int today) {
-    for (const Subelement& sub : exam.subelement) {
-        Row row{sub.Title(exam.letter), Tally()};
-        for (const Topic& topic : sub.topic) {
+    for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
+        Row row{exam.subelement[sub].Title(exam.letter), Tally()};
+        for (const Topic& topic : exam.subelement[sub].topic) {
             for (const Question& question : topic.question) {
                 ++row.tally.questions;
                 const auto found = records.find(question.name);
@@ -27,11 +26,13 @@ StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, i
                 const QuestionRecord& record = found->second;
                 ++row.tally.seen;
                 row.tally.right_last += record.RightLastTime() ? 1 : 0;
-                const int due_day = ReviewSchedule::DueDay(record);
-                if (due_day <= today)
+                if (record.IsDue(today)) {
                     ++row.tally.due;
-                else if (!next_due || due_day < *next_due)
-                    next_due = due_day;
+                } else {
+                    const int due_day = record.DueDay();
+                    if (!next_due || due_day < *next_due)
+                        next_due = due_day;
+                }
             }
         }
         total.questions += row.tally.questions;
@@ -40,7 +41,7 @@ StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, i
         total.due += row.tally.due;
         rows.push_back(row);
     }
-    pass_chance = PassChance::OfPassing(exam, records);
+    pass_chance = PassChance::OfPassing(exam, records, today);
 }
 
 std::string StudyProgress::Summary() const {
@@ -52,8 +53,9 @@ std::string StudyProgress::Summary() const {
 }
 
 std::string StudyProgress::DueLine() const {
-    return Questions(total.due) + (total.due == 1 ? " is" : " are") + " due for review; " +
-           std::to_string(total.NeverSeen()) + " never seen";
+    return Questions(total.due) + (total.due == 1 ? " is" : " are") +
+           " due for review (missed, or recall below 90 %); " + std::to_string(total.NeverSeen()) +
+           " never seen";
 }
 
 std::string StudyProgress::Words(const Tally& tally) {

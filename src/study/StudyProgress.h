@@ -17,7 +17,7 @@ public:
         int questions = 0;
         int seen = 0;
         int right_last = 0; // right the last time they were answered
-        int due = 0;        // due for review today
+        int due = 0;        // due for review today: recalled with less than a 90 % chance
         int WrongLast() const { return seen - right_last; }
         int NeverSeen() const { return questions - seen; }
     };
@@ -32,7 +32,8 @@ public:
     // "Seen 120 of 411 questions, 87 right the last time. Chance to pass
     // today: 34 %.", or that nothing is recorded yet.
     std::string Summary() const;
-    // "12 questions are due for review; 290 never seen"
+    // "12 questions are due for review (missed, or recall below 90 %); 290
+    // never seen"
     std::string DueLine() const;
     // "20 right and 5 wrong the last time, 27 never seen; 3 due for review"
     static std::string Words(const Tally& tally);

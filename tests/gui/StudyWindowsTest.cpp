@@ -145,14 +145,17 @@ TEST_F(Study, FormatDialogShowsTheProgressAndWhatIsDue) {
     Answer("K1A01", true);
     Answer("K1B01", false);
     FormatDialog dialog(&App().exam, App().history.get());
-    // Groups of 7/16, 1/8 and three guesses of 1/4: four of five right by
-    // hand is 1/64.
+    // One of two first answers right: never-seen questions are taken a little
+    // above a guess, and four of five groups right is still unlikely.
     EXPECT_TRUE(Shows(&dialog, L"Seen 2 of 8 questions, 1 right the last time. Chance to pass "
-                               L"today: 2 %."));
+                               L"today: 5 %."));
     wxRadioButton* review = FindAll<wxRadioButton>(&dialog).at(4);
     EXPECT_TRUE(review->IsEnabled());
-    EXPECT_TRUE(Shows(&dialog, L"1 question is due for review; 6 never seen"));
-    EXPECT_EQ(Accessibility::GetDescription(review), L"1 question is due for review; 6 never seen");
+    const wchar_t* const due =
+        L"1 question is due for review (missed, or recall below 90 %); 6 never "
+        L"seen";
+    EXPECT_TRUE(Shows(&dialog, due));
+    EXPECT_EQ(Accessibility::GetDescription(review), due);
     Select(review);
     EXPECT_EQ(dialog.GetFormat(), FormatDialog::REVIEW);
     EXPECT_TRUE(dialog.Shuffle());
@@ -166,7 +169,7 @@ TEST_F(Study, ProgressWindowRowsAndForgettingAPool) {
     auto* window = new ProgressWindow(nullptr, App().exam, *App().history, PoolEdition::Today());
     EXPECT_EQ(window->GetTitle(), L"Progress \u2014 Kestrel");
     EXPECT_TRUE(Shows(window, L"Seen 3 of 8 questions, 2 right the last time. Chance to pass "
-                              L"today: 2 %."));
+                              L"today: 13 %."));
     EXPECT_TRUE(Shows(window, L"K1 Station Lore"));
     EXPECT_TRUE(Shows(window, L"K0 Safety"));
     const std::vector<wxWindow*> bars = Bars(window);
@@ -214,9 +217,9 @@ TEST_F(Study, ForgettingFromTheFormatDialogUpdatesIt) {
 }
 
 TEST_F(Study, ReviewBuildsATestOfWhatIsDue) {
-    Answer("K1B01", true, Today() - 30); // due 29 days ago
+    Answer("K1B01", true, Today() - 30); // due 26 days ago
     Answer("K2A01", false, Today() - 1); // due since yesterday
-    Answer("K1A01", true);               // due tomorrow
+    Answer("K1A01", true);               // due in four days
     bool started = false;
     wxTEST_DIALOG(started = App().StartTest(), FormatChoice(
                                                    [](FormatDialog* dialog) {
@@ -230,10 +233,10 @@ TEST_F(Study, ReviewBuildsATestOfWhatIsDue) {
     std::vector<std::string> names;
     for (const UserQuestion& uq : *App().questions)
         names.push_back(uq.question.name);
-    // The most overdue first, then never seen in pool order, as long as the
-    // exam: five groups.
-    EXPECT_EQ(names, (std::vector<std::string>{"K1B01", "K2A01", "K1A02", "K2A02", "K0A01"}));
-    EXPECT_EQ(QuestionView(CurrentQuestion()).Title(), L"Question 1 of 5 (K1B01)");
+    // The least likely recalled first (missed yesterday, then faded for a
+    // month), then never seen in pool order, as long as the exam: five groups.
+    EXPECT_EQ(names, (std::vector<std::string>{"K2A01", "K1B01", "K1A02", "K2A02", "K0A01"}));
+    EXPECT_EQ(QuestionView(CurrentQuestion()).Title(), L"Question 1 of 5 (K2A01)");
 }
 
 TEST_F(Study, NothingDueIsSaidWithTheNextDay) {
@@ -241,14 +244,15 @@ TEST_F(Study, NothingDueIsSaidWithTheNextDay) {
          {"K1A01", "K1A02", "K1B01", "K2A01", "K2A02", "K0A01", "K0B01", "K0B02"})
         Answer(name, true);
     FormatDialog dialog(&App().exam, App().history.get());
-    EXPECT_TRUE(Shows(&dialog, L"0 questions are due for review; 0 never seen"));
+    EXPECT_TRUE(Shows(
+        &dialog, L"0 questions are due for review (missed, or recall below 90 %); 0 never seen"));
     Select(FindAll<wxRadioButton>(&dialog).at(4));
     Shown refused;
     wxTEST_DIALOG(Click(FindByLabel(&dialog, L"OK")), MessageBox(&refused));
     EXPECT_EQ(refused.title, L"Nothing Is Due for Review");
     EXPECT_EQ(refused.extended,
               wxString::FromUTF8("The next questions are due on " +
-                                 PoolEdition::Date::FromDayNumber(Today() + 1).Iso() +
+                                 PoolEdition::Date::FromDayNumber(Today() + 4).Iso() +
                                  ". Choose another format meanwhile."));
     EXPECT_EQ(dialog.GetReturnCode(), 0);
 }
