@@ -76,6 +76,8 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     std::ostringstream title;
     title << "Question " << uq->number << " of " << UserQuestion::total_num << " (" << question.name
           << ")";
+    // The window's title names the pool too: pools' subelements look alike.
+    SetTitle(Str2WStr(calling_obj->GetExam().name + " \xE2\x80\x94 " + title.str()));
     title_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
     title_st->SetLabelText(Str2WStr(title.str()));
     title_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
@@ -508,6 +510,18 @@ void QuestionFrame::GoForward() {
 void QuestionFrame::OnCharHook(wxKeyEvent& event) {
     if (handed_on)
         return; // a held key's repeats, still on their way to this window
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE &&
+        FigureWindow::Current()) {
+        FigureWindow::CloseAll();
+        return;
+    }
+    if (!HandleTestKey(event))
+        event.Skip();
+}
+
+bool QuestionFrame::HandleTestKey(const wxKeyEvent& event) {
+    if (handed_on)
+        return true;
     const int key = event.GetKeyCode();
     const int modifiers = event.GetModifiers();
     if (modifiers == wxMOD_NONE) {
@@ -524,7 +538,7 @@ void QuestionFrame::OnCharHook(wxKeyEvent& event) {
         if (choice >= 0) {
             Choose(choice);
             AnswerBox(choice)->SetFocus();
-            return;
+            return true;
         }
         switch (key) {
         case WXK_RETURN:
@@ -539,29 +553,29 @@ void QuestionFrame::OnCharHook(wxKeyEvent& event) {
             } else if (uq->answered) {
                 GoForward();
             }
-            return;
+            return true;
         case WXK_PAGEDOWN:
         case WXK_NUMPAD_PAGEDOWN:
             GoForward();
-            return;
+            return true;
         case WXK_PAGEUP:
         case WXK_NUMPAD_PAGEUP:
             GoBackward();
-            return;
+            return true;
         default:
             break;
         }
     } else if (modifiers == wxMOD_ALT) {
         if (key == WXK_RIGHT || key == WXK_NUMPAD_RIGHT) {
             GoForward();
-            return;
+            return true;
         }
         if (key == WXK_LEFT || key == WXK_NUMPAD_LEFT) {
             GoBackward();
-            return;
+            return true;
         }
     }
-    event.Skip();
+    return false;
 }
 
 void QuestionFrame::OnCloseWindow(wxCloseEvent& event) {
@@ -570,16 +584,31 @@ void QuestionFrame::OnCloseWindow(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    if (event.CanVeto() && !handed_on) {
+        // Stopped on purpose: the results of the answers so far follow.
+        handed_on = true;
+        calling_obj->StopTest();
+        return;
+    }
+    FigureWindow::CloseAll();
     Destroy();
 }
 
+wxString QuestionFrame::FigureName() const {
+    return Str2WStr(uq->question.figure);
+}
+
+std::string QuestionFrame::FigureFile() const {
+    if (uq->question.figure.empty())
+        return std::string();
+    return calling_obj->GetDataPath() + "images" + calling_obj->GetSeparator() +
+           calling_obj->GetExam().year + "-" + uq->question.figure + ".png";
+}
+
 void QuestionFrame::OnDiagram(wxCommandEvent&) {
-    const std::string& separator = calling_obj->GetSeparator();
-    const std::string filename = calling_obj->GetDataPath() + "images" + separator +
-                                 calling_obj->GetExam().year + "-" + uq->question.figure + ".png";
-    // Beside this window, which stays where it is; a figure already open
-    // comes to the front instead.
-    FigureWindow::Open(Str2WStr(uq->question.figure), filename, this);
+    // Beside this window, which stays where it is and keeps the keyboard;
+    // asked for again, the figure comes to the front with the keyboard.
+    FigureWindow::Open(FigureName(), FigureFile(), this);
 }
 
 wxCheckBox* QuestionFrame::AnswerBox(int n) const {
@@ -603,15 +632,28 @@ int QuestionFrame::FindCorrectBox() {
     return -1;
 }
 
+wxRect QuestionFrame::OnScreen(wxWindow* part, const wxSize& size) const {
+    wxPoint at = part->GetPosition();
+    for (wxWindow* parent = part->GetParent(); parent && parent != this;
+         parent = parent->GetParent())
+        at += parent->GetPosition();
+    // The frame's border is as wide on each side; the title bar is above.
+    const wxSize decorations = GetSize() - GetClientSize();
+    const wxPoint client(decorations.GetWidth() / 2,
+                         decorations.GetHeight() - decorations.GetWidth() / 2);
+    return wxRect(GetPosition() + client + at, size);
+}
+
 std::vector<wxRect> QuestionFrame::ChoicesAndButtons() const {
     std::vector<wxRect> parts;
     for (int n = 0; n < kAnswers; ++n)
-        parts.push_back(mark_st[n]->GetScreenRect().Union(AnswerBox(n)->GetScreenRect()));
+        parts.push_back(OnScreen(mark_st[n], mark_st[n]->GetSize())
+                            .Union(OnScreen(AnswerBox(n), AnswerBox(n)->GetSize())));
     wxWindow* const controls[] = {top_backward_bu, top_forward_bu,  diagram_bu,    check_answer_bu,
                                   worklist_cb,     bot_backward_bu, bot_forward_bu};
     for (wxWindow* control : controls)
         if (control && control->IsShown())
-            parts.push_back(control->GetScreenRect());
+            parts.push_back(OnScreen(control, control->GetSize()));
     return parts;
 }
 
@@ -619,6 +661,6 @@ std::vector<wxRect> QuestionFrame::QuestionTexts() const {
     std::vector<wxRect> parts;
     for (wxStaticText* text : {question_st, percent_st, title_st})
         // The question's row is as wide as the window; its lines may not be.
-        parts.emplace_back(text->GetScreenPosition(), text->GetBestSize());
+        parts.push_back(OnScreen(text, text->GetBestSize()));
     return parts;
 }

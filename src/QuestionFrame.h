@@ -33,6 +33,12 @@ public:
     // score and the title, in that order.
     std::vector<wxRect> ChoicesAndButtons() const;
     std::vector<wxRect> QuestionTexts() const;
+    // The question's figure: its name ("T1"), empty without one, and its file.
+    wxString FigureName() const;
+    std::string FigureFile() const;
+    // Does what a key does in this window (a choice, Enter, the page keys);
+    // false for a key that means nothing to the test.
+    bool HandleTestKey(const wxKeyEvent& event);
     // The record that Next judged on leaving this window, or null.
     const UserQuestion* JudgedOnLeaving() const { return judged_by_leaving ? uq : nullptr; }
     // Says in the verdict line how the question left with Next was judged.
@@ -63,6 +69,9 @@ private:
     void CheckAnswer();
     const std::string& GetPercentString();
 
+    // Where a control of this window is on the screen, from the window's own
+    // place: right also before the toolkit has placed a new window's controls.
+    wxRect OnScreen(wxWindow* part, const wxSize& size) const;
     // Makes box n (0 to 3) the single choice, or undoes the click once judged.
     void ChooseAnswer(int n);
     // Makes box n the single choice of an unjudged question.

@@ -162,7 +162,7 @@ def main():
         score = [s for s in spoken if s.startswith("You passed with ") or s.startswith("You failed with ")]
         check(len(score) == 1 and " of 10 right" in score[0],
               "on opening, the results window says %r" % spoken)
-        check_window(results, {"Needs Work List": "Needs Work List"})
+        check_window(results, {"Needs-Work List": "Needs-Work List"})
         press(zorvane.find(results, "push button", "Done"), 1.0)
         program.wait(timeout=10)
     finally:

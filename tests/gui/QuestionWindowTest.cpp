@@ -491,7 +491,8 @@ TEST_F(QuestionWindow, OneFigureWindowBesideTheQuestionThatStaysPut) {
     EXPECT_EQ(figure->GetDrawing().GetSize(), wxSize(400, 300));
     const wxRect picture = figure->PictureRect();
     EXPECT_NEAR(picture.width * 3.0 / picture.height, 4.0, 0.05);
-    EXPECT_EQ(wxWindow::FindFocus()->GetParent(), figure);
+    // The keyboard stays with the question.
+    EXPECT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), question);
 
     // Pressed again, the same window comes to the front with the keyboard.
     question->SetFocus();
@@ -635,4 +636,69 @@ TEST(KeepInside, MovesInAndShrinksOnlyWhatCannotFit) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuestionFrame::KeepInside(c.rect, area), c.kept);
+}
+
+TEST_F(QuestionWindow, OneFigureFollowsTheTestAndEndsWithIt) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage drawing(300, 200);
+    for (const char* name : {"K2-1", "K1"})
+        ASSERT_TRUE(drawing.SaveFile(
+            wxString::FromUTF8(data.ImagesDir() + "/2030-" + name + ".png"), wxBITMAP_TYPE_PNG));
+    Begin({"K2A02", "K1A02", "K1A01", "K2A02", "K1B01"});
+    const auto figures = [] {
+        std::vector<FigureWindow*> found;
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* figure = dynamic_cast<FigureWindow*>(window))
+                found.push_back(figure);
+        return found;
+    };
+    const auto next = [this] {
+        Click(View().Button(View().Button(L"Next") ? L"Next" : L"Get Results"));
+        Flush();
+    };
+    Click(View().Button(L"View Diagram"));
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    const wxRect first_place = figures()[0]->GetRect();
+    EXPECT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), CurrentQuestion());
+    // A choice key pressed in the figure window answers the question.
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = 'B';
+    key.SetEventObject(figures()[0]);
+    figures()[0]->HandleWindowEvent(key);
+    EXPECT_EQ(Record(1).users_answer, 1);
+
+    next(); // the next question's figure, in the same window
+    ASSERT_EQ(figures().size(), 1u);
+    EXPECT_EQ(figures()[0]->GetTitle(), L"K1");
+    EXPECT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), CurrentQuestion());
+    next(); // no figure: it closes
+    EXPECT_TRUE(figures().empty());
+    next(); // and it does not open by itself
+    EXPECT_TRUE(figures().empty());
+    Click(View().Button(L"View Diagram"));
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    EXPECT_EQ(figures()[0]->GetRect(), first_place); // placed by the same rule
+    Key(WXK_ESCAPE);                                 // Escape in the question window closes it
+    EXPECT_TRUE(figures().empty());
+
+    // Open at the end, it closes with the test and keeps nothing running.
+    Click(View().Button(L"View Diagram"));
+    next();
+    ASSERT_EQ(figures().size(), 0u); // the fifth question has none
+    Click(View().Button(L"Previous"));
+    Flush();
+    Click(View().Button(L"View Diagram"));
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    wxTEST_DIALOG(CurrentQuestion()->Close(), MessageBox(nullptr, wxID_YES));
+    Flush();
+    ASSERT_EQ(TopWindows().size(), 1u);
+    auto* results = dynamic_cast<ResultsFrame*>(TopWindows()[0]);
+    ASSERT_NE(results, nullptr);
+    Click(FindByLabel(results, L"Done"));
+    Flush();
+    EXPECT_TRUE(TopWindows().empty());
 }
