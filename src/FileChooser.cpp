@@ -21,4 +21,8 @@ void Remember(const wxString& path) {
         last_folder = folder;
 }
 
+void Forget() {
+    last_folder.clear();
+}
+
 } // namespace FileChooser

@@ -10,5 +10,7 @@ namespace FileChooser {
 wxString StartFolder();
 // Keeps the folder of a chosen file (a full path) for the next chooser.
 void Remember(const wxString& path);
+// Back to the home folder, as at the start of a run.
+void Forget();
 
 } // namespace FileChooser

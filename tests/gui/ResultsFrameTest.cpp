@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include "Accessibility.h"
+#include "ExamTxt.h"
 #include "ResultsFrame.h"
 #include "UserQuestion.h"
 
@@ -314,4 +315,23 @@ TEST_F(Results, WritingFailuresKeepWhatWasThere) {
     EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/link.txt", names), "");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/link.txt"));
     EXPECT_EQ(ReadWholeFile(existing), "K1A01\nK2A02\n");
+}
+
+TEST_F(Results, FileChoosersStartAtHomeThenInTheLastFolderUsed) {
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
+    Shown first, second;
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")),
+                  FileChoice(dir.path() + "/list.txt", wxID_OK, &first));
+    EXPECT_EQ(first.folder, wxGetHomeDir());
+    // The chooser for a needs-work test opens where the list was saved.
+    TempDir pool_dir;
+    const std::string pool = pool_dir.Write("pool.txt", SmallPool());
+    ExamTxt reader;
+    Exam exam = reader.readTxtFile(pool);
+    auto* dialog = new FormatDialog(&exam);
+    Select(FindAll<wxRadioButton>(dialog).at(3));
+    wxTEST_DIALOG(Click(FindByLabel(dialog, L"...")),
+                  FileChoice(dir.path() + "/list.txt", wxID_OK, &second));
+    EXPECT_EQ(second.folder, wxString::FromUTF8(dir.path()));
+    dialog->Destroy();
 }
