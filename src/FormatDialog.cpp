@@ -203,6 +203,8 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
     Accessibility::SetLabelFor(box, nullptr);
     Accessibility::SetLabelFor(progress_st, nullptr);
     Accessibility::SetLabelFor(review_st, nullptr);
+    // The progress line is said as the dialog opens, after its title.
+    Accessibility::MakeDialog(this);
 }
 
 void FormatDialog::ShowProgress() {

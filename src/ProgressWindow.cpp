@@ -141,6 +141,7 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
                           2 * GetCharHeight() + FromDIP(kRelated));
     for (const Subelement& sub : exam.subelement) {
         auto* bar = new Bar(this, bar_size, true);
+        Accessibility::MakeImage(bar); // a picture of the row's figures
         rows->Add(bar, 0, wxALIGN_CENTER_VERTICAL, 0);
         auto* texts = new wxBoxSizer(wxVERTICAL);
         auto* title = new wxStaticText(this, wxID_ANY, wxEmptyString);
@@ -183,6 +184,7 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
     unlabelled.push_back(summary_st);
     for (wxWindow* text : unlabelled)
         Accessibility::SetLabelFor(text, nullptr);
+    Accessibility::MakeDialog(this);
 }
 
 void ProgressWindow::ShowProgress() {

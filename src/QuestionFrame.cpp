@@ -124,10 +124,13 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     // says the question's place and text before the first choice.
     answers_pl = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL | wxNO_BORDER);
+    // The text is said once, as the group's name, in one line as it is read.
     std::ostringstream group;
     group << "Question " << uq->number << " of " << UserQuestion::total_num << ": "
           << ShortenText(question.value);
-    Accessibility::MakeGroup(answers_pl, Str2WStr(group.str()));
+    wxString group_name = Str2WStr(group.str());
+    group_name.Replace(L"\n", L" ");
+    Accessibility::MakeGroup(answers_pl, group_name);
     auto* answers_sizer = new wxBoxSizer(wxVERTICAL);
     wxPanel** panels[kAnswers] = {&answer_1_pl, &answer_2_pl, &answer_3_pl, &answer_4_pl};
     wxCheckBox** boxes[kAnswers] = {&answer_1_cb, &answer_2_cb, &answer_3_cb, &answer_4_cb};
@@ -161,11 +164,12 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     answers_pl->SetSizer(answers_sizer);
     main_sizer->Add(answers_pl, 0, wxEXPAND | wxTOP, FromDIP(kBorder));
 
-    // The verdict in words; a screen reader speaks it when it changes.
+    // The verdict in words; a screen reader speaks it when it changes. It
+    // becomes a notification only then: an empty one would be said as the
+    // window opens.
     verdict_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
     verdict_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
     verdict_st->SetMinSize(wxSize(-1, verdict_st->GetCharHeight()));
-    Accessibility::MakeNotification(verdict_st);
     main_sizer->Add(verdict_st, 0, wxEXPAND | wxALL, FromDIP(kBorder));
     // A taller window than this question needs keeps its room here, so that
     // the buttons below stay where the earlier windows had them.
@@ -265,6 +269,10 @@ void QuestionFrame::WrapTexts(int width) {
     for (int n = 0; n < kAnswers; ++n) {
         // Choices are shown as they are: "&" is text, not a mnemonic marker.
         AnswerBox(n)->SetLabelText(Wrap(choice_text[n], choice_width));
+        // Said as one line, whatever the lines it is shown in.
+        wxString said = choice_text[n];
+        said.Replace(L"\n", L" ");
+        Accessibility::SetName(AnswerBox(n), said);
         AnswerBox(n)->InvalidateBestSize();
         AnswerPanel(n)->GetSizer()->SetSizeHints(AnswerPanel(n));
     }
@@ -272,9 +280,10 @@ void QuestionFrame::WrapTexts(int width) {
 }
 
 void QuestionFrame::SetLabels() {
-    // The question labels its choices; the score, the verdict and the marks
-    // beside the choices label nothing, whatever control follows them.
-    Accessibility::SetLabelFor(question_st, answers_pl);
+    // The choices' group is named after the question, which a screen reader
+    // would say twice as its label too; the question, the score, the verdict
+    // and the marks beside the choices label nothing.
+    Accessibility::SetLabelFor(question_st, nullptr);
     Accessibility::SetLabelFor(percent_st, nullptr);
     Accessibility::SetLabelFor(verdict_st, nullptr);
     for (wxStaticText* mark : mark_st)
@@ -449,9 +458,10 @@ void QuestionFrame::ShowJudgement(bool announce) {
     wxString verdict = L"Correct";
     if (!uq->correct)
         verdict = correct_box >= 0 ? L"Wrong: the right answer is highlighted" : L"Wrong";
-    if (announce)
+    if (announce) {
+        Accessibility::MakeNotification(verdict_st);
         Accessibility::Announce(verdict_st, verdict);
-    else
+    } else
         verdict_st->SetLabelText(verdict);
     Layout();
 }
@@ -462,6 +472,7 @@ void QuestionFrame::ReportEarlier(const UserQuestion& earlier) {
     std::ostringstream report;
     report << "Question " << earlier.number
            << (earlier.correct ? " was correct" : " was wrong: it is on the needs-work list");
+    Accessibility::MakeNotification(verdict_st);
     Accessibility::Announce(verdict_st, Str2WStr(report.str()));
     Layout();
 }

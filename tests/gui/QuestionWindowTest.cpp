@@ -130,12 +130,16 @@ TEST_F(QuestionWindow, LongTextsAreBrokenAtAReadingWidth) {
     EXPECT_GT(lines.size(), 3u);
     for (const wxString& line : lines)
         EXPECT_LE(view.frame->GetTextExtent(line).x, reading) << line;
-    wxString long_choice;
+    wxString long_choice, said;
     for (wxCheckBox* box : view.boxes)
-        if (box->GetLabelText().StartsWith(L"a long choice"))
+        if (box->GetLabelText().StartsWith(L"a long choice")) {
             long_choice = box->GetLabelText();
+            said = Accessibility::GetName(box);
+        }
     const wxArrayString choice = wxSplit(long_choice, L'\n', L'\0');
     EXPECT_GT(choice.size(), 1u);
+    // A screen reader gets the choice in one line.
+    EXPECT_EQ(said, wxJoin(choice, L' ', L'\0'));
     for (const wxString& line : choice)
         EXPECT_LT(view.frame->GetTextExtent(line).x, reading);
     // The short question's window was as wide: the width does not follow the text.
@@ -238,10 +242,12 @@ TEST_F(QuestionWindow, VerdictInWordsAndMarksOnTheChoices) {
         for (int n = 0; n < 4; ++n)
             EXPECT_EQ(view.Mark(n), L"");
         wxStaticText* verdict = FindAll<wxStaticText>(view.frame).at(7);
-        EXPECT_TRUE(Accessibility::IsNotification(verdict));
+        // Not yet: an empty notification would be said as the window opens.
+        EXPECT_FALSE(Accessibility::IsNotification(verdict));
 
         Toggle(view.BoxFor(c.ticked));
         Click(view.Button(L"Check Answer"));
+        EXPECT_TRUE(Accessibility::IsNotification(verdict));
         EXPECT_EQ(view.Verdict(), c.verdict);
         EXPECT_EQ(Accessibility::GetName(verdict), c.verdict); // what the screen reader speaks
         wxCheckBox* right = view.BoxFor("right answer");
