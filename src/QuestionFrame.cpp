@@ -7,6 +7,7 @@
 #include "utils.h"
 
 #include <wx/colour.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
 #include <wx/settings.h>
@@ -54,6 +55,14 @@ wxFont QuestionFrame::TextFont(wxFontWeight weight) {
     const int desktop = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
     return wxFont(std::max(12, desktop), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false,
                   wxEmptyString);
+}
+
+wxColour QuestionFrame::HighlightColour() {
+    return wxTheColourDatabase->Find(L"AQUAMARINE");
+}
+
+wxColour QuestionFrame::OutlineColour() {
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
 }
 
 wxRect QuestionFrame::KeepInside(const wxRect& rect, const wxRect& area) {
@@ -152,6 +161,16 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
             -1));
         auto* box = new wxCheckBox(panel, wxID_ANY, wxEmptyString);
         Connect(box->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED, handlers[n]);
+        panel->Bind(wxEVT_PAINT, [this, panel, n](wxPaintEvent&) {
+            wxPaintDC dc(panel);
+            if (n != outlined_box)
+                return;
+            // The right answer's row is outlined: its highlight alone is too
+            // close to a light theme's background to be told apart.
+            dc.SetPen(wxPen(OutlineColour(), FromDIP(2)));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(wxRect(panel->GetClientSize()).Deflate(FromDIP(1)));
+        });
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(mark, 0, wxALL, FromDIP(kBorder));
         row->Add(box, 0, wxALL, FromDIP(kBorder));
@@ -425,10 +444,12 @@ void QuestionFrame::CheckAnswer() {
 void QuestionFrame::SetCorrectAnswer() {
     if (uq->users_answer == -1)
         return;
-    const wxColour colour = wxTheColourDatabase->Find(L"AQUAMARINE");
+    const wxColour colour = HighlightColour();
     const int correct_box = FindCorrectBox();
     if (correct_box >= 0) {
+        outlined_box = correct_box;
         AnswerPanel(correct_box)->SetBackgroundColour(colour);
+        AnswerPanel(correct_box)->Refresh();
         // The theme's text colour may be light (dark themes): on this light
         // highlight only dark text stays readable.
         AnswerBox(correct_box)->SetForegroundColour(*wxBLACK);

@@ -50,6 +50,10 @@ public:
     static wxRect KeepInside(const wxRect& rect, const wxRect& area);
     // The program's text size: 12 points, or the desktop's if larger.
     static wxFont TextFont(wxFontWeight weight);
+    // The right answer's row: its background, and the outline around it,
+    // which stands out against the window's background in any theme.
+    static wxColour HighlightColour();
+    static wxColour OutlineColour();
 
 private:
     void OnBackward(wxCommandEvent& event);
@@ -102,6 +106,7 @@ private:
     bool first_question;
     bool last_question;
     bool judged_by_leaving = false;
+    int outlined_box = -1; // the right answer's row, once judged
     // Set once this window has handed the test to the next one: keys and
     // clicks that were on their way to it go nowhere.
     bool handed_on = false;
