@@ -64,17 +64,23 @@ void Exam::shuffle_subelements() {
     ShuffleFirst(subelement, subelement.size());
 }
 
-std::unique_ptr<Exam::TestList> Exam::GetSampleTest(bool shuffle) {
+std::unique_ptr<Exam::TestList> Exam::GetSampleTest(bool shuffle) const {
     auto questions = std::make_unique<TestList>();
     std::size_t topics = 0;
     for (const Subelement& sub : subelement)
         topics += sub.topic.size();
     questions->reserve(topics);
-    for (Subelement& sub : subelement) {
-        for (Topic& top : sub.topic) {
-            top.shuffle_questions();
-            if (!top.question.empty())
-                AddToTest(*questions, top.question.front());
+    // Each topic's draw is the first of its questions in a shuffled order of
+    // their places: the pool itself keeps its order for the tests after.
+    std::vector<std::size_t> order;
+    for (const Subelement& sub : subelement) {
+        for (const Topic& top : sub.topic) {
+            order.resize(top.question.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            ShuffleFirst(order, order.size());
+            if (!order.empty())
+                AddToTest(*questions, top.question[order.front()]);
         }
     }
     return FinishTest(std::move(questions), shuffle);

@@ -15,9 +15,9 @@ public:
 
     void shuffle_subelements();
 
-    // One question from every topic. Reorders the questions inside every
-    // topic of the pool to make the draw.
-    std::unique_ptr<TestList> GetSampleTest(bool shuffle);
+    // One question from every topic, drawn at random. No test changes the
+    // pool: its order is the same for every test of a run.
+    std::unique_ptr<TestList> GetSampleTest(bool shuffle) const;
     std::unique_ptr<TestList> GetAllQuestions(bool shuffle) const;
     // Every question of the first subelement with this exact name; an empty
     // test when no subelement has it.

@@ -207,20 +207,51 @@ FigureWindow::Arrangement FigureWindow::Arrange(const wxRect& area, const wxRect
     return result;
 }
 
-FigureWindow* FigureWindow::Open(const wxString& title, const std::string& filename,
-                                 QuestionFrame* question) {
+FigureWindow* FigureWindow::Current() {
     for (wxWindow* window : wxTopLevelWindows) {
         auto* open = dynamic_cast<FigureWindow*>(window);
-        if (open && open->filename == filename && !wxPendingDelete.Member(open)) {
-            if (open->IsIconized())
-                open->Iconize(false);
+        if (open && !wxPendingDelete.Member(open))
+            return open;
+    }
+    return nullptr;
+}
+
+void FigureWindow::CloseAll() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* open = dynamic_cast<FigureWindow*>(window))
+            if (!wxPendingDelete.Member(open))
+                open->Destroy();
+}
+
+void FigureWindow::Follow(QuestionFrame* question) {
+    if (!Current())
+        return;
+    if (question->FigureName().empty())
+        CloseAll();
+    else
+        Open(question->FigureName(), question->FigureFile(), question);
+}
+
+FigureWindow* FigureWindow::Open(const wxString& title, const std::string& filename,
+                                 QuestionFrame* question) {
+    FigureWindow* open = Current();
+    if (open && open->filename == filename) {
+        if (open->IsIconized())
+            open->Iconize(false);
+        const bool same_question = open->owner == question;
+        open->owner = question;
+        open->PlaceBeside(question);
+        if (same_question) {
+            // Asked for again: the student wants to look at it.
             open->Raise();
             open->TakeFocus();
-            return open;
         }
+        return open;
     }
+    if (open)
+        open->Destroy();
     auto* figure = new FigureWindow(title, filename, question);
-    figure->Show(true);
+    figure->ShowWithoutActivating();
     return figure;
 }
 
@@ -228,10 +259,10 @@ FigureWindow::FigureWindow(const wxString& title, const std::string& a_filename,
                            QuestionFrame* question)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               wxASCII_STR(wxFrameNameStr)),
-      filename(a_filename) {
+      filename(a_filename), owner(question) {
     SetFont(QuestionFrame::TextFont(wxFONTWEIGHT_NORMAL));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    // The panel takes the keyboard for the window.
+    // The panel takes the keyboard for the window when asked to.
     picture = new wxPanel(this, wxID_ANY);
     sizer->Add(picture, 1, wxEXPAND, 0);
     SetSizer(sizer);
@@ -249,7 +280,6 @@ FigureWindow::FigureWindow(const wxString& title, const std::string& a_filename,
         problem_sizer->Add(problem_st, 0, wxALL, FromDIP(12));
         picture->SetSizer(problem_sizer);
         sizer->SetSizeHints(this);
-        Centre(wxBOTH);
     } else {
         drawing = image.GetSubImage(DrawingBounds(image));
         // White as the paper the figure is drawn on, in any theme.
@@ -261,18 +291,31 @@ FigureWindow::FigureWindow(const wxString& title, const std::string& a_filename,
                          this);
         Accessibility::SetName(picture, L"Figure " + title);
         SetMinClientSize(wxSize(4 * kPadding, 4 * kPadding));
-        // What the frame adds around the drawing: known before it is shown.
-        const wxSize decorations = GetSize() - GetClientSize();
-        const wxSize frame(std::max(0, decorations.GetWidth()) + 2 * kPadding,
-                           std::max(0, decorations.GetHeight()) + 2 * kPadding);
-        const wxSize size = drawing.GetSize();
-        const Arrangement arrangement = Arrange(
-            wxDisplay(question).GetClientArea(), question->GetRect(), question->ChoicesAndButtons(),
-            question->QuestionTexts(), size, frame, PreferredScale(size), LeastScale());
-        SetSize(arrangement.figure);
     }
+    PlaceBeside(question);
     Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(FigureWindow::OnCharHook));
     Connect(wxEVT_CLOSE_WINDOW, wxCloseEventHandler(FigureWindow::OnClose));
+}
+
+void FigureWindow::PlaceBeside(QuestionFrame* question) {
+    const wxRect area = wxDisplay(question).GetClientArea();
+    if (!drawing.IsOk()) {
+        // The message about a missing figure: at the question window's side.
+        wxRect rect(GetSize());
+        rect.SetPosition(question->GetRect().GetTopRight() + wxPoint(kGap, 0));
+        SetSize(QuestionFrame::KeepInside(rect, area));
+        return;
+    }
+    // What a frame adds around its client area, as the question window shows
+    // it: the same for this window, and known whether or not it is shown.
+    const wxSize decorations = question->GetSize() - question->GetClientSize();
+    const wxSize frame(std::max(0, decorations.GetWidth()) + 2 * kPadding,
+                       std::max(0, decorations.GetHeight()) + 2 * kPadding);
+    const wxSize size = drawing.GetSize();
+    const Arrangement arrangement =
+        Arrange(area, question->GetRect(), question->ChoicesAndButtons(), question->QuestionTexts(),
+                size, frame, PreferredScale(size), LeastScale());
+    SetSize(arrangement.figure);
 }
 
 wxRect FigureWindow::PictureRect() const {
@@ -306,13 +349,6 @@ void FigureWindow::OnSizePicture(wxSizeEvent& event) {
     event.Skip();
 }
 
-bool FigureWindow::Show(bool show) {
-    const bool changed = wxFrame::Show(show);
-    if (show)
-        TakeFocus();
-    return changed;
-}
-
 void FigureWindow::TakeFocus() {
     wxWindow* focus = wxWindow::FindFocus();
     if (focus && wxGetTopLevelParent(focus) != this)
@@ -325,6 +361,9 @@ void FigureWindow::OnCharHook(wxKeyEvent& event) {
         Close();
         return;
     }
+    // The choice keys, Enter and the page keys answer the question here too.
+    if (owner && owner->HandleTestKey(event))
+        return;
     event.Skip();
 }
 

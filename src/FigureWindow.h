@@ -10,18 +10,27 @@
 
 class QuestionFrame;
 
-// A window of its own showing one figure, independent of the question window
-// it was opened from. The drawing is shown without the white margin around
-// it, as large as the window makes it, in its own proportions.
+// A window of its own showing the figure of the question on screen. There is
+// at most one: it follows the test from question to question, showing the
+// figure of each question that has one and closing at a question without
+// one, and it closes with the test. It is placed beside the question window
+// by the same rule every time. It leaves the keyboard in the question window
+// unless the student asks for it. The drawing is shown without the white
+// margin around it, as large as the window makes it, in its own proportions.
 class FigureWindow : public wxFrame {
 public:
-    // Shows the figure in the image file `filename`: brings its window to the
-    // front where one is open, or opens one beside `question`.
+    // Shows the figure in the image file `filename` beside `question`, in
+    // place of any other figure; leaves the keyboard where it is. Where this
+    // figure is shown already, its window comes to the front and takes the
+    // keyboard (Escape gives it back).
     static FigureWindow* Open(const wxString& title, const std::string& filename,
                               QuestionFrame* question);
-
-    // The keyboard goes to the figure, so that Escape closes it.
-    bool Show(bool show = true) override;
+    // The figure window on screen, or null.
+    static FigureWindow* Current();
+    // After the test moved to `question`: the open figure window shows its
+    // figure, or closes where it has none.
+    static void Follow(QuestionFrame* question);
+    static void CloseAll();
 
     const std::string& GetFilename() const { return filename; }
     // The drawing without its margin, and where it is drawn in the window.
@@ -53,6 +62,9 @@ public:
 private:
     FigureWindow(const wxString& title, const std::string& a_filename, QuestionFrame* question);
 
+    // Beside the question window, from its place and the work area alone.
+    void PlaceBeside(QuestionFrame* question);
+
     // Takes the keyboard, to give it back where it was when the window closes.
     void TakeFocus();
     void OnCharHook(wxKeyEvent& event);
@@ -66,4 +78,6 @@ private:
     wxBitmap shown;
     wxWindow* picture = nullptr;
     wxWeakRef<wxWindow> came_from;
+    // The question window whose figure this is: the keys for it go there.
+    wxWeakRef<QuestionFrame> owner;
 };

@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "DialogButtons.h"
 #include "Exam.h"
+#include "FileChooser.h"
 #include "ProgressWindow.h"
 #include "StudyHistory.h"
 #include "utils.h"
@@ -58,8 +59,8 @@ template <typename Item> void AddRow(wxSizer* box_sizer, Item* item, int margin,
 } // namespace
 
 FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdition::Date& a_today)
-    : wxDialog(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE),
+    : wxDialog(nullptr, wxID_ANY, Str2WStr(a_exam->name + " \xE2\x80\x94 New Test"),
+               wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       exam(a_exam), history(a_history), today(a_today) {
     // Set before any control exists, so that every control inherits it.
     SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
@@ -96,10 +97,15 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
     const int indent = std::max(0, topic_rb->GetBestSize().GetWidth() -
                                        topic_rb->GetTextExtent(L"All from topic:").GetWidth());
 
+    // Each with its designator, as the results and the progress name them.
     wxArrayString names;
-    const auto subelement_names = exam->GetSubelementList();
-    for (const std::string& name : *subelement_names)
-        names.Add(Str2WStr(name));
+    for (const Subelement& sub : exam->subelement) {
+        std::string title = sub.Title(exam->letter);
+        // A pool read from a file that is no text may start its name with a
+        // NUL, which would end the shown text right there.
+        title.erase(std::remove(title.begin(), title.end(), '\0'), title.end());
+        names.Add(Str2WStr(title));
+    }
     topic_lb = new wxListBox(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, names,
                              wxLB_SINGLE | wxLB_ALWAYS_SB | wxLB_HSCROLL);
     topic_lb->SetMinSize(TopicListSize(topic_lb));
@@ -197,6 +203,8 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
     Accessibility::SetLabelFor(box, nullptr);
     Accessibility::SetLabelFor(progress_st, nullptr);
     Accessibility::SetLabelFor(review_st, nullptr);
+    // The progress line is said as the dialog opens, after its title.
+    Accessibility::MakeDialog(this);
 }
 
 void FormatDialog::ShowProgress() {
@@ -287,15 +295,16 @@ void FormatDialog::OnProgressButtonClicked(wxCommandEvent&) {
 
 void FormatDialog::OnTopicSelected(wxCommandEvent&) {
     const int selection = topic_lb->GetSelection();
-    if (selection != wxNOT_FOUND)
-        topic = WStr2Str(topic_lb->GetString(selection));
+    if (selection != wxNOT_FOUND && selection < static_cast<int>(exam->subelement.size()))
+        topic = exam->subelement[selection].name;
 }
 
 void FormatDialog::OnWorkListFilenameButtonClicked(wxCommandEvent&) {
-    wxFileDialog file_dialog(this, L"Select a Needs-Work File", wxEmptyString, wxEmptyString,
-                             L"*.txt", wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR);
+    wxFileDialog file_dialog(this, L"Select a Needs-Work File", FileChooser::StartFolder(),
+                             wxEmptyString, L"*.txt", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (file_dialog.ShowModal() != wxID_OK)
         return;
+    FileChooser::Remember(file_dialog.GetPath());
     work_list_fn_tc->ChangeValue(file_dialog.GetPath());
     work_list_fn_tc->SetInsertionPointEnd(); // the end of a long path stays in view
     work_list_fn = WStr2FileName(work_list_fn_tc->GetValue());

@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "DataFolders.h"
 #include "ExamTxt.h"
+#include "FigureWindow.h"
 #include "GuardedFile.h"
 #include "IconResource.h"
 #include "PlatformFiles.h"
@@ -311,13 +312,7 @@ void Main::ViewQuestion(const bool& next) {
     if (next) {
         ++current;
         if (current >= questions->size()) {
-            // Unanswered questions count as wrong in a sample exam: they need work too.
-            if (format == FormatDialog::SAMPLE)
-                UserQuestion::AddUnansweredToWorkList(*questions);
-            auto* results = new ResultsFrame(*questions, format, this);
-            if (icon)
-                results->SetIcons(*icon);
-            results->Show(true);
+            ShowResults();
             return;
         }
     } else if (current > 0) {
@@ -337,6 +332,37 @@ void Main::ViewQuestion(const bool& next) {
     if (judged_on_leaving)
         frame->ReportEarlier(*judged_on_leaving);
     frame->Show(true);
+    FigureWindow::Follow(frame);
+}
+
+void Main::ShowResults() {
+    current = questions->size(); // the test is over, whichever way it ended
+    FigureWindow::CloseAll();
+    // Unanswered questions count as wrong in a sample exam: they need work too.
+    if (format == FormatDialog::SAMPLE)
+        UserQuestion::AddUnansweredToWorkList(*questions);
+    auto* results = new ResultsFrame(*questions, format, this);
+    if (icon)
+        results->SetIcons(*icon);
+    results->Show(true);
+}
+
+void Main::StopTest() {
+    if (question_dialog)
+        question_dialog->Destroy(); // deferred: the call comes from its own close
+    question_dialog = nullptr;
+    ShowResults();
+}
+
+void Main::PractiseList(wxFrame* results, const std::vector<std::string>& names) {
+    ResetTest();
+    auto test = exam.GetQuestionsFromList(names, true);
+    if (test->empty())
+        return; // nothing of this pool to ask: the results stay
+    format = FormatDialog::WORK_LIST;
+    questions = std::move(test);
+    results->Destroy();
+    ViewQuestion(false);
 }
 
 void Main::RecordAnswer(const UserQuestion& uq) {
@@ -347,7 +373,8 @@ void Main::RecordAnswer(const UserQuestion& uq) {
 }
 
 bool Main::ConfirmStopTest(wxWindow* question_window) {
-    wxMessageDialog ask(question_window, L"Stop this test?", L"Stop Test",
+    wxMessageDialog ask(question_window,
+                        L"Stop this test and see the results of the answers so far?", L"Stop Test",
                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     ask.SetExtendedMessage(history && history->Usable()
                                ? L"The answers checked so far are kept in your study history."

@@ -39,6 +39,11 @@ public:
     void RecordAnswer(const UserQuestion& uq);
     // Asks whether to stop the test when its window is closed.
     bool ConfirmStopTest(wxWindow* question_window);
+    // Ends the test before its last question: the question window goes, and
+    // the results of the answers so far come.
+    void StopTest();
+    // A new test of the named questions at once, in place of the results.
+    void PractiseList(wxFrame* results, const std::vector<std::string>& names);
     // Shows the format dialog again for another test of the same pool; the
     // results window comes back when no test is started.
     void NewTest(wxFrame* results);
@@ -57,6 +62,8 @@ protected:
     bool StartTest();
     // Where a new test starts: no window yet, the first question next.
     void ResetTest();
+    // The results window of the test, which is over from here on.
+    void ShowResults();
 
     // The catalogues of the program's own data folder and of the user's.
     std::unique_ptr<Catalogue> ReadExamsFile();

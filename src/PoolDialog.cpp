@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "DataFolders.h"
 #include "DialogButtons.h"
+#include "FileChooser.h"
 #include "ImportProgress.h"
 #include "utils.h"
 
@@ -156,7 +157,7 @@ void PoolDialog::OnPoolDoubleClicked(wxCommandEvent&) {
 }
 
 void PoolDialog::OnImport(wxCommandEvent&) {
-    wxFileDialog chooser(this, L"Import a Question Pool", wxEmptyString, wxEmptyString,
+    wxFileDialog chooser(this, L"Import a Question Pool", FileChooser::StartFolder(), wxEmptyString,
                          L"Question pool publications (*.docx, *.pdf, *.txt)|"
                          L"*.docx;*.DOCX;*.pdf;*.PDF;*.txt;*.TXT|All files|*",
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -166,6 +167,7 @@ void PoolDialog::OnImport(wxCommandEvent&) {
     wxString path = chooser.GetPath();
     if (path.empty())
         path = chooser.GetDirectory() + L"/" + chooser.GetFilename();
+    FileChooser::Remember(path);
     ImportFile(WStr2FileName(path));
 }
 

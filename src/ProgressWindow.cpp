@@ -13,11 +13,18 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
-// Blue and orange stay apart for every common kind of colour blindness; the
-// light grey is lightest of the three.
-const wxColour ProgressWindow::kRightColour(31, 95, 173);
-const wxColour ProgressWindow::kWrongColour(240, 160, 48);
-const wxColour ProgressWindow::kNeverColour(224, 224, 224);
+// Dark blue, orange and white: blue and orange stay apart for every common
+// kind of colour blindness, and each of the three is at least 3:1 in contrast
+// against the others, so that the parts are told apart by lightness alone.
+const wxColour ProgressWindow::kRightColour(0, 40, 120);
+const wxColour ProgressWindow::kWrongColour(220, 110, 0);
+const wxColour ProgressWindow::kNeverColour(255, 255, 255);
+
+wxColour ProgressWindow::LineColour() {
+    // The theme's text colour stands out against the theme's background in
+    // light and dark themes alike; the selection colour may not.
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+}
 
 namespace {
 
@@ -61,13 +68,14 @@ private:
         wxAutoBufferedPaintDC dc(this);
         dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
         dc.Clear();
-        const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+        const wxColour text = ProgressWindow::LineColour();
         wxRect area(GetClientSize());
-        // Room around the bar for the focus ring.
+        // Room around the bar for the focus ring: dashed, apart from the
+        // bar's own outline.
         if (focusable) {
             if (HasFocus()) {
                 wxRect ring = area;
-                dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2));
+                dc.SetPen(wxPen(text, 2, wxPENSTYLE_SHORT_DASH));
                 dc.SetBrush(*wxTRANSPARENT_BRUSH);
                 dc.DrawRectangle(ring.Deflate(1));
             }
@@ -141,6 +149,7 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
                           2 * GetCharHeight() + FromDIP(kRelated));
     for (const Subelement& sub : exam.subelement) {
         auto* bar = new Bar(this, bar_size, true);
+        Accessibility::MakeImage(bar); // a picture of the row's figures
         rows->Add(bar, 0, wxALIGN_CENTER_VERTICAL, 0);
         auto* texts = new wxBoxSizer(wxVERTICAL);
         auto* title = new wxStaticText(this, wxID_ANY, wxEmptyString);
@@ -183,6 +192,7 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
     unlabelled.push_back(summary_st);
     for (wxWindow* text : unlabelled)
         Accessibility::SetLabelFor(text, nullptr);
+    Accessibility::MakeDialog(this);
 }
 
 void ProgressWindow::ShowProgress() {

@@ -26,6 +26,8 @@ public:
     static const wxColour kRightColour;
     static const wxColour kWrongColour;
     static const wxColour kNeverColour;
+    // The bars' outline and focus ring.
+    static wxColour LineColour();
 
 private:
     void OnForget(wxCommandEvent& event);

@@ -7,6 +7,7 @@
 #include "utils.h"
 
 #include <wx/colour.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
 #include <wx/settings.h>
@@ -56,6 +57,14 @@ wxFont QuestionFrame::TextFont(wxFontWeight weight) {
                   wxEmptyString);
 }
 
+wxColour QuestionFrame::HighlightColour() {
+    return wxTheColourDatabase->Find(L"AQUAMARINE");
+}
+
+wxColour QuestionFrame::OutlineColour() {
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+}
+
 wxRect QuestionFrame::KeepInside(const wxRect& rect, const wxRect& area) {
     wxRect kept(rect.GetPosition(), rect.GetSize());
     kept.width = std::min(kept.width, area.width);
@@ -76,6 +85,8 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     std::ostringstream title;
     title << "Question " << uq->number << " of " << UserQuestion::total_num << " (" << question.name
           << ")";
+    // The window's title names the pool too: pools' subelements look alike.
+    SetTitle(Str2WStr(calling_obj->GetExam().name + " \xE2\x80\x94 " + title.str()));
     title_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
     title_st->SetLabelText(Str2WStr(title.str()));
     title_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
@@ -122,10 +133,13 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     // says the question's place and text before the first choice.
     answers_pl = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTAB_TRAVERSAL | wxNO_BORDER);
+    // The text is said once, as the group's name, in one line as it is read.
     std::ostringstream group;
     group << "Question " << uq->number << " of " << UserQuestion::total_num << ": "
           << ShortenText(question.value);
-    Accessibility::MakeGroup(answers_pl, Str2WStr(group.str()));
+    wxString group_name = Str2WStr(group.str());
+    group_name.Replace(L"\n", L" ");
+    Accessibility::MakeGroup(answers_pl, group_name);
     auto* answers_sizer = new wxBoxSizer(wxVERTICAL);
     wxPanel** panels[kAnswers] = {&answer_1_pl, &answer_2_pl, &answer_3_pl, &answer_4_pl};
     wxCheckBox** boxes[kAnswers] = {&answer_1_cb, &answer_2_cb, &answer_3_cb, &answer_4_cb};
@@ -147,6 +161,16 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
             -1));
         auto* box = new wxCheckBox(panel, wxID_ANY, wxEmptyString);
         Connect(box->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED, handlers[n]);
+        panel->Bind(wxEVT_PAINT, [this, panel, n](wxPaintEvent&) {
+            wxPaintDC dc(panel);
+            if (n != outlined_box)
+                return;
+            // The right answer's row is outlined: its highlight alone is too
+            // close to a light theme's background to be told apart.
+            dc.SetPen(wxPen(OutlineColour(), FromDIP(2)));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(wxRect(panel->GetClientSize()).Deflate(FromDIP(1)));
+        });
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(mark, 0, wxALL, FromDIP(kBorder));
         row->Add(box, 0, wxALL, FromDIP(kBorder));
@@ -159,11 +183,12 @@ QuestionFrame::QuestionFrame(Main* a_calling_obj, UserQuestion& a_uq, bool a_fir
     answers_pl->SetSizer(answers_sizer);
     main_sizer->Add(answers_pl, 0, wxEXPAND | wxTOP, FromDIP(kBorder));
 
-    // The verdict in words; a screen reader speaks it when it changes.
+    // The verdict in words; a screen reader speaks it when it changes. It
+    // becomes a notification only then: an empty one would be said as the
+    // window opens.
     verdict_st = new wxStaticText(this, wxID_ANY, wxEmptyString);
     verdict_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
     verdict_st->SetMinSize(wxSize(-1, verdict_st->GetCharHeight()));
-    Accessibility::MakeNotification(verdict_st);
     main_sizer->Add(verdict_st, 0, wxEXPAND | wxALL, FromDIP(kBorder));
     // A taller window than this question needs keeps its room here, so that
     // the buttons below stay where the earlier windows had them.
@@ -263,6 +288,10 @@ void QuestionFrame::WrapTexts(int width) {
     for (int n = 0; n < kAnswers; ++n) {
         // Choices are shown as they are: "&" is text, not a mnemonic marker.
         AnswerBox(n)->SetLabelText(Wrap(choice_text[n], choice_width));
+        // Said as one line, whatever the lines it is shown in.
+        wxString said = choice_text[n];
+        said.Replace(L"\n", L" ");
+        Accessibility::SetName(AnswerBox(n), said);
         AnswerBox(n)->InvalidateBestSize();
         AnswerPanel(n)->GetSizer()->SetSizeHints(AnswerPanel(n));
     }
@@ -270,9 +299,10 @@ void QuestionFrame::WrapTexts(int width) {
 }
 
 void QuestionFrame::SetLabels() {
-    // The question labels its choices; the score, the verdict and the marks
-    // beside the choices label nothing, whatever control follows them.
-    Accessibility::SetLabelFor(question_st, answers_pl);
+    // The choices' group is named after the question, which a screen reader
+    // would say twice as its label too; the question, the score, the verdict
+    // and the marks beside the choices label nothing.
+    Accessibility::SetLabelFor(question_st, nullptr);
     Accessibility::SetLabelFor(percent_st, nullptr);
     Accessibility::SetLabelFor(verdict_st, nullptr);
     for (wxStaticText* mark : mark_st)
@@ -414,10 +444,12 @@ void QuestionFrame::CheckAnswer() {
 void QuestionFrame::SetCorrectAnswer() {
     if (uq->users_answer == -1)
         return;
-    const wxColour colour = wxTheColourDatabase->Find(L"AQUAMARINE");
+    const wxColour colour = HighlightColour();
     const int correct_box = FindCorrectBox();
     if (correct_box >= 0) {
+        outlined_box = correct_box;
         AnswerPanel(correct_box)->SetBackgroundColour(colour);
+        AnswerPanel(correct_box)->Refresh();
         // The theme's text colour may be light (dark themes): on this light
         // highlight only dark text stays readable.
         AnswerBox(correct_box)->SetForegroundColour(*wxBLACK);
@@ -447,9 +479,10 @@ void QuestionFrame::ShowJudgement(bool announce) {
     wxString verdict = L"Correct";
     if (!uq->correct)
         verdict = correct_box >= 0 ? L"Wrong: the right answer is highlighted" : L"Wrong";
-    if (announce)
+    if (announce) {
+        Accessibility::MakeNotification(verdict_st);
         Accessibility::Announce(verdict_st, verdict);
-    else
+    } else
         verdict_st->SetLabelText(verdict);
     Layout();
 }
@@ -460,6 +493,7 @@ void QuestionFrame::ReportEarlier(const UserQuestion& earlier) {
     std::ostringstream report;
     report << "Question " << earlier.number
            << (earlier.correct ? " was correct" : " was wrong: it is on the needs-work list");
+    Accessibility::MakeNotification(verdict_st);
     Accessibility::Announce(verdict_st, Str2WStr(report.str()));
     Layout();
 }
@@ -508,6 +542,18 @@ void QuestionFrame::GoForward() {
 void QuestionFrame::OnCharHook(wxKeyEvent& event) {
     if (handed_on)
         return; // a held key's repeats, still on their way to this window
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE &&
+        FigureWindow::Current()) {
+        FigureWindow::CloseAll();
+        return;
+    }
+    if (!HandleTestKey(event))
+        event.Skip();
+}
+
+bool QuestionFrame::HandleTestKey(const wxKeyEvent& event) {
+    if (handed_on)
+        return true;
     const int key = event.GetKeyCode();
     const int modifiers = event.GetModifiers();
     if (modifiers == wxMOD_NONE) {
@@ -524,7 +570,7 @@ void QuestionFrame::OnCharHook(wxKeyEvent& event) {
         if (choice >= 0) {
             Choose(choice);
             AnswerBox(choice)->SetFocus();
-            return;
+            return true;
         }
         switch (key) {
         case WXK_RETURN:
@@ -539,29 +585,29 @@ void QuestionFrame::OnCharHook(wxKeyEvent& event) {
             } else if (uq->answered) {
                 GoForward();
             }
-            return;
+            return true;
         case WXK_PAGEDOWN:
         case WXK_NUMPAD_PAGEDOWN:
             GoForward();
-            return;
+            return true;
         case WXK_PAGEUP:
         case WXK_NUMPAD_PAGEUP:
             GoBackward();
-            return;
+            return true;
         default:
             break;
         }
     } else if (modifiers == wxMOD_ALT) {
         if (key == WXK_RIGHT || key == WXK_NUMPAD_RIGHT) {
             GoForward();
-            return;
+            return true;
         }
         if (key == WXK_LEFT || key == WXK_NUMPAD_LEFT) {
             GoBackward();
-            return;
+            return true;
         }
     }
-    event.Skip();
+    return false;
 }
 
 void QuestionFrame::OnCloseWindow(wxCloseEvent& event) {
@@ -570,16 +616,31 @@ void QuestionFrame::OnCloseWindow(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    if (event.CanVeto() && !handed_on) {
+        // Stopped on purpose: the results of the answers so far follow.
+        handed_on = true;
+        calling_obj->StopTest();
+        return;
+    }
+    FigureWindow::CloseAll();
     Destroy();
 }
 
+wxString QuestionFrame::FigureName() const {
+    return Str2WStr(uq->question.figure);
+}
+
+std::string QuestionFrame::FigureFile() const {
+    if (uq->question.figure.empty())
+        return std::string();
+    return calling_obj->GetDataPath() + "images" + calling_obj->GetSeparator() +
+           calling_obj->GetExam().year + "-" + uq->question.figure + ".png";
+}
+
 void QuestionFrame::OnDiagram(wxCommandEvent&) {
-    const std::string& separator = calling_obj->GetSeparator();
-    const std::string filename = calling_obj->GetDataPath() + "images" + separator +
-                                 calling_obj->GetExam().year + "-" + uq->question.figure + ".png";
-    // Beside this window, which stays where it is; a figure already open
-    // comes to the front instead.
-    FigureWindow::Open(Str2WStr(uq->question.figure), filename, this);
+    // Beside this window, which stays where it is and keeps the keyboard;
+    // asked for again, the figure comes to the front with the keyboard.
+    FigureWindow::Open(FigureName(), FigureFile(), this);
 }
 
 wxCheckBox* QuestionFrame::AnswerBox(int n) const {
@@ -603,15 +664,28 @@ int QuestionFrame::FindCorrectBox() {
     return -1;
 }
 
+wxRect QuestionFrame::OnScreen(wxWindow* part, const wxSize& size) const {
+    wxPoint at = part->GetPosition();
+    for (wxWindow* parent = part->GetParent(); parent && parent != this;
+         parent = parent->GetParent())
+        at += parent->GetPosition();
+    // The frame's border is as wide on each side; the title bar is above.
+    const wxSize decorations = GetSize() - GetClientSize();
+    const wxPoint client(decorations.GetWidth() / 2,
+                         decorations.GetHeight() - decorations.GetWidth() / 2);
+    return wxRect(GetPosition() + client + at, size);
+}
+
 std::vector<wxRect> QuestionFrame::ChoicesAndButtons() const {
     std::vector<wxRect> parts;
     for (int n = 0; n < kAnswers; ++n)
-        parts.push_back(mark_st[n]->GetScreenRect().Union(AnswerBox(n)->GetScreenRect()));
+        parts.push_back(OnScreen(mark_st[n], mark_st[n]->GetSize())
+                            .Union(OnScreen(AnswerBox(n), AnswerBox(n)->GetSize())));
     wxWindow* const controls[] = {top_backward_bu, top_forward_bu,  diagram_bu,    check_answer_bu,
                                   worklist_cb,     bot_backward_bu, bot_forward_bu};
     for (wxWindow* control : controls)
         if (control && control->IsShown())
-            parts.push_back(control->GetScreenRect());
+            parts.push_back(OnScreen(control, control->GetSize()));
     return parts;
 }
 
@@ -619,6 +693,6 @@ std::vector<wxRect> QuestionFrame::QuestionTexts() const {
     std::vector<wxRect> parts;
     for (wxStaticText* text : {question_st, percent_st, title_st})
         // The question's row is as wide as the window; its lines may not be.
-        parts.emplace_back(text->GetScreenPosition(), text->GetBestSize());
+        parts.push_back(OnScreen(text, text->GetBestSize()));
     return parts;
 }

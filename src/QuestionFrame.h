@@ -33,6 +33,12 @@ public:
     // score and the title, in that order.
     std::vector<wxRect> ChoicesAndButtons() const;
     std::vector<wxRect> QuestionTexts() const;
+    // The question's figure: its name ("T1"), empty without one, and its file.
+    wxString FigureName() const;
+    std::string FigureFile() const;
+    // Does what a key does in this window (a choice, Enter, the page keys);
+    // false for a key that means nothing to the test.
+    bool HandleTestKey(const wxKeyEvent& event);
     // The record that Next judged on leaving this window, or null.
     const UserQuestion* JudgedOnLeaving() const { return judged_by_leaving ? uq : nullptr; }
     // Says in the verdict line how the question left with Next was judged.
@@ -44,6 +50,10 @@ public:
     static wxRect KeepInside(const wxRect& rect, const wxRect& area);
     // The program's text size: 12 points, or the desktop's if larger.
     static wxFont TextFont(wxFontWeight weight);
+    // The right answer's row: its background, and the outline around it,
+    // which stands out against the window's background in any theme.
+    static wxColour HighlightColour();
+    static wxColour OutlineColour();
 
 private:
     void OnBackward(wxCommandEvent& event);
@@ -63,6 +73,9 @@ private:
     void CheckAnswer();
     const std::string& GetPercentString();
 
+    // Where a control of this window is on the screen, from the window's own
+    // place: right also before the toolkit has placed a new window's controls.
+    wxRect OnScreen(wxWindow* part, const wxSize& size) const;
     // Makes box n (0 to 3) the single choice, or undoes the click once judged.
     void ChooseAnswer(int n);
     // Makes box n the single choice of an unjudged question.
@@ -93,6 +106,7 @@ private:
     bool first_question;
     bool last_question;
     bool judged_by_leaving = false;
+    int outlined_box = -1; // the right answer's row, once judged
     // Set once this window has handed the test to the next one: keys and
     // clicks that were on their way to it go nowhere.
     bool handed_on = false;

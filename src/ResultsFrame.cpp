@@ -1,6 +1,8 @@
 #include "ResultsFrame.h"
 
 #include "Accessibility.h"
+#include "FigureWindow.h"
+#include "FileChooser.h"
 #include "Main.h"
 #include "PassChance.h"
 #include "PlatformFiles.h"
@@ -14,6 +16,7 @@
 #include <wx/statbox.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +35,10 @@ constexpr int kMargin = 12;
 constexpr int kRelated = 6;
 constexpr int kGroup = 12;
 
+// Keys pressed this soon after the window opens were meant for the question
+// window before it (a second Enter, a held key's repeats): they do nothing.
+constexpr long kKeyGuardMs = 500;
+
 wxFont TextFont(wxFontWeight weight) {
     return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
 }
@@ -48,8 +55,10 @@ void FitText(wxStaticText* text) {
 
 ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
                            const FormatDialog::Formats& a_format, Main* a_calling_obj)
-    : wxFrame(nullptr, wxID_ANY, L"Zorvane", wxDefaultPosition, wxDefaultSize,
-              wxDEFAULT_FRAME_STYLE, wxASCII_STR(wxFrameNameStr)),
+    : wxFrame(nullptr, wxID_ANY,
+              a_calling_obj ? Str2WStr(a_calling_obj->GetExam().name + " \xE2\x80\x94 Results")
+                            : wxString(L"Results"),
+              wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, wxASCII_STR(wxFrameNameStr)),
       format(a_format), calling_obj(a_calling_obj) {
     SetFont(TextFont(wxFONTWEIGHT_NORMAL));
     auto* main_sizer = new wxBoxSizer(wxVERTICAL);
@@ -59,7 +68,7 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
                                   ? "You " + passed + " with " + percent_string
                                   : "Final Score is " + percent_string;
     // Said to a screen reader when the window opens (see Show): the keyboard
-    // is on Done, far from the score.
+    // is on a button, far from the score.
     score_st = new wxStaticText(this, wxID_ANY, Str2WStr(score));
     score_st->SetFont(TextFont(wxFONTWEIGHT_BOLD));
     const std::string counts = CountsText(format);
@@ -77,7 +86,7 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
     if (!worklist->empty()) {
         std::sort(worklist->begin(), worklist->end());
         worklist->erase(std::unique(worklist->begin(), worklist->end()), worklist->end());
-        auto* box_sizer = new wxStaticBoxSizer(wxVERTICAL, this, L"Needs Work List");
+        auto* box_sizer = new wxStaticBoxSizer(wxVERTICAL, this, L"Needs-Work List");
         wxArrayString names;
         for (const std::string& name : *worklist)
             names.Add(Str2WStr(name));
@@ -91,15 +100,24 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
         // Room for several names: the toolkit's default shows two, too few
         // to read a list by, and too short for its own scroll bar.
         work_lb->SetMinSize(wxSize(work_lb->GetCharWidth() * 20, work_lb->GetCharHeight() * 8));
-        Accessibility::SetName(work_lb, L"Needs Work List");
+        Accessibility::SetName(work_lb, L"Needs-Work List");
         Connect(work_lb->GetId(), wxEVT_COMMAND_LISTBOX_SELECTED,
                 wxCommandEventHandler(ResultsFrame::OnWorkItemSelected));
         box_sizer->AddSpacer(FromDIP(kRelated));
         box_sizer->Add(work_lb, 1, wxLEFT | wxRIGHT | wxEXPAND, FromDIP(kGroup));
-        save_list_bu = new wxButton(box, wxID_ANY, L"Save Needs Work List");
+        auto* list_buttons = new wxBoxSizer(wxHORIZONTAL);
+        save_list_bu = new wxButton(box, wxID_ANY, L"&Save Needs-Work List");
         Connect(save_list_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
                 wxCommandEventHandler(ResultsFrame::OnSaveList));
-        box_sizer->Add(save_list_bu, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP,
+        list_buttons->Add(save_list_bu, 0, 0, 0);
+        if (calling_obj) {
+            practise_bu = new wxButton(box, wxID_ANY, L"&Practise These Now");
+            practise_bu->SetToolTip(L"A new test of the questions on this list");
+            Connect(practise_bu->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
+                    wxCommandEventHandler(ResultsFrame::OnPractise));
+            list_buttons->Add(practise_bu, 0, wxLEFT, FromDIP(kRelated));
+        }
+        box_sizer->Add(list_buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxTOP,
                        FromDIP(kRelated));
         box_sizer->AddSpacer(FromDIP(kGroup));
         main_sizer->Add(box_sizer, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kMargin));
@@ -116,10 +134,11 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
                 wxCommandEventHandler(ResultsFrame::OnNewTest));
         button_sizer->Add(new_test_bu, 0, wxRIGHT, FromDIP(kRelated));
     }
+    // Done ends the program: it is never where the keyboard starts.
     done_bu = new wxButton(this, wxID_EXIT, L"Done");
     Connect(wxID_EXIT, wxEVT_COMMAND_BUTTON_CLICKED, wxCommandEventHandler(ResultsFrame::OnClose));
-    done_bu->SetFocus();
     button_sizer->Add(done_bu, 0, 0, 0);
+    Connect(wxEVT_CHAR_HOOK, wxKeyEventHandler(ResultsFrame::OnCharHook));
     main_sizer->Add(button_sizer, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, FromDIP(kMargin));
     SetBackgroundColour(done_bu->GetBackgroundColour());
 
@@ -134,11 +153,24 @@ ResultsFrame::ResultsFrame(const std::vector<UserQuestion>& a_questions,
         Accessibility::SetLabelFor(work_lb->GetParent(), work_lb); // its box
 }
 
+wxButton* ResultsFrame::FirstButton() const {
+    if (new_test_bu)
+        return new_test_bu;
+    return save_list_bu ? save_list_bu : done_bu;
+}
+
+void ResultsFrame::OnCharHook(wxKeyEvent& event) {
+    if (wxGetLocalTimeMillis() - opened_at < kKeyGuardMs)
+        return; // swallowed
+    event.Skip();
+}
+
 bool ResultsFrame::Show(bool show) {
     const bool changed = wxFrame::Show(show);
     if (show) {
+        opened_at = wxGetLocalTimeMillis();
         // Without this a new window may not take the keyboard at all.
-        done_bu->SetFocus();
+        FirstButton()->SetFocus();
         // Said once the window has the keyboard, so that what a screen reader
         // says on the focus does not cut it short; and only then made a
         // notification, which a screen reader would also say as the window
@@ -157,7 +189,7 @@ void ResultsFrame::GetPercentString() {
     const int out_of =
         format == FormatDialog::SAMPLE ? UserQuestion::total_num : UserQuestion::total_answered;
     if (UserQuestion::total_answered == 0 || out_of <= 0) {
-        percent_string = "0 %";
+        percent_string = "0.0 %";
         return;
     }
     const double percent = static_cast<double>(UserQuestion::total_correct) / out_of * 100;
@@ -213,6 +245,17 @@ void ResultsFrame::OnNewTest(wxCommandEvent&) {
     calling_obj->NewTest(this);
 }
 
+void ResultsFrame::OnPractise(wxCommandEvent&) {
+    calling_obj->PractiseList(this, ListedNames());
+}
+
+std::vector<std::string> ResultsFrame::ListedNames() const {
+    std::vector<std::string> names;
+    for (unsigned int i = 0; i < work_lb->GetCount(); ++i)
+        names.push_back(WStr2Str(work_lb->GetString(i)));
+    return names;
+}
+
 void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {
     // The list is for reading: a click leaves nothing selected.
     const int selection = work_lb->GetSelection();
@@ -221,13 +264,14 @@ void ResultsFrame::OnWorkItemSelected(wxCommandEvent&) {
 }
 
 void ResultsFrame::OnSaveList(wxCommandEvent&) {
-    wxFileDialog dialog(this, L"Save Needs-Work File As", wxEmptyString, wxEmptyString, L"*.txt",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+    wxFileDialog dialog(this, L"Save Needs-Work File As", FileChooser::StartFolder(), wxEmptyString,
+                        L"*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     wxString path = dialog.GetPath();
     if (path.empty())
         return;
+    FileChooser::Remember(path);
     if (!path.EndsWith(L".txt")) {
         path += L".txt";
         // The dialog asked about the name without ".txt"; ask about this one.
@@ -242,10 +286,7 @@ void ResultsFrame::OnSaveList(wxCommandEvent&) {
         }
     }
 
-    std::vector<std::string> names;
-    for (unsigned int i = 0; i < work_lb->GetCount(); ++i)
-        names.push_back(WStr2Str(work_lb->GetString(i)));
-    const std::string error = WriteWorkListFile(WStr2FileName(path), names);
+    const std::string error = WriteWorkListFile(WStr2FileName(path), ListedNames());
     if (!error.empty()) {
         wxMessageDialog message(this, path + L": " + Str2WStr(error),
                                 L"Error Saving Needs-Work File", wxOK | wxICON_ERROR);
@@ -254,6 +295,8 @@ void ResultsFrame::OnSaveList(wxCommandEvent&) {
 }
 
 void ResultsFrame::OnClose(wxCommandEvent&) {
+    // Nothing of the test may keep the program running.
+    FigureWindow::CloseAll();
     Close(true);
     // The window goes at idle time, which a click from a screen reader does
     // not bring on by itself: without this it would stay on the screen.

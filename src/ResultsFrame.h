@@ -17,8 +17,8 @@ class wxSizer;
 
 // The last window of a test: the final score, the verdict of a sample exam
 // and what passing takes, the score in each subelement, and the needs-work
-// list, which can be saved for a later test. New Test starts another test of
-// the same pool; Done ends the program.
+// list, which can be saved for a later test or practised at once. New Test
+// starts another test of the same pool; Done ends the program.
 class ResultsFrame : public wxFrame {
 public:
     // The score and the needs-work list come from the test's totals in
@@ -27,8 +27,9 @@ public:
     ResultsFrame(const std::vector<UserQuestion>& a_questions,
                  const FormatDialog::Formats& a_format, Main* a_calling_obj = nullptr);
 
-    // Gives Done the keyboard, and says the score and the verdict to a
-    // screen reader, once shown.
+    // Gives the first button (New Test where offered, never Done) the
+    // keyboard, and says the score and the verdict to a screen reader, once
+    // shown. Keys pressed in the first half second do nothing.
     bool Show(bool show = true) override;
 
     // Writes the names, one per line, to filename. The file is replaced only
@@ -46,6 +47,10 @@ private:
     // What passing a sample exam takes, and a line per subelement of the test.
     void AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions);
     void OnNewTest(wxCommandEvent& event);
+    void OnPractise(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    wxButton* FirstButton() const;
+    std::vector<std::string> ListedNames() const;
     void OnWorkItemSelected(wxCommandEvent& event);
     void OnSaveList(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
@@ -58,6 +63,8 @@ private:
     wxString spoken; // the score line and the counts, as a screen reader says them
     wxListBox* work_lb = nullptr;
     wxButton* save_list_bu = nullptr;
+    wxButton* practise_bu = nullptr;
     wxButton* new_test_bu = nullptr;
     wxButton* done_bu = nullptr;
+    wxLongLong opened_at = 0;
 };

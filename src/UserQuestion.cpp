@@ -49,7 +49,7 @@ void UserQuestion::RemoveFromWorkList(const std::string& item) {
 
 std::string UserQuestion::ScoreText() {
     if (total_answered == 0)
-        return "0 %";
+        return "0.0 %";
     const double percent = static_cast<double>(total_correct) / total_answered * 100;
     std::ostringstream text;
     text << std::fixed << std::setprecision(1) << percent << " %";

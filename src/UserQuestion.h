@@ -30,7 +30,7 @@ public:
     // Removes the entry nearest the end that equals the name, if any.
     void RemoveFromWorkList(const std::string& item);
 
-    // The score over the answers judged so far: "0 %" before the first,
+    // The score over the answers judged so far: "0.0 %" before the first,
     // then the percentage with one decimal, such as "66.7 %".
     static std::string ScoreText();
 

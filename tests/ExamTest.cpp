@@ -1,9 +1,12 @@
 #include "Exam.h"
+#include "ReviewSchedule.h"
+#include "utils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 namespace {
@@ -75,19 +78,25 @@ TEST_F(TestAssembly, SampleExamTakesOneQuestionFromEveryTopic) {
 
 TEST_F(TestAssembly, SampleExamDrawsTopicShufflesThenTheListShuffle) {
     // Unshuffled: one question per topic in pool order, and the topic's
-    // question is the one its shuffle put in front.
+    // question is the one a shuffle of its places puts in front.
     std::srand(23);
     const auto plain = exam.GetSampleTest(false);
+    const int after_plain = std::rand();
     std::vector<std::string> topics_in_order;
     for (const UserQuestion& uq : *plain)
         topics_in_order.push_back(uq.question.name.substr(0, 3));
     EXPECT_EQ(topics_in_order, (std::vector<std::string>{"K1A", "K1B", "K2A", "K2B", "K2C", "K3A",
                                                          "K3B", "K3C", "K3D"}));
+    std::srand(23);
     std::size_t i = 0;
     for (const Subelement& s : exam.subelement)
-        for (const Topic& t : s.topic)
-            EXPECT_EQ((*plain)[i++].question.name, t.question.front().name);
-    const int after_plain = std::rand();
+        for (const Topic& t : s.topic) {
+            std::vector<std::size_t> places = {0, 1, 2};
+            ShuffleFirst(places, places.size());
+            EXPECT_EQ((*plain)[i++].question.name, t.question[places.front()].name);
+        }
+    // The pool keeps its own order.
+    EXPECT_EQ(Names(*exam.GetAllQuestions(false)), Names(*MakePool().GetAllQuestions(false)));
 
     // Nine topics of three questions take 2 numbers each; the list shuffle 8 more.
     std::srand(23);
@@ -202,4 +211,40 @@ TEST_F(TestAssembly, ScoreBySubelementOfTheTest) {
     EXPECT_EQ(scores[1].right, 1);
     EXPECT_EQ(scores[1].questions, 2);
     EXPECT_TRUE(exam.ScoreBySubelement({}).empty());
+}
+
+TEST_F(TestAssembly, ASampleExamLeavesThePoolInItsOrderForEveryTestAfter) {
+    // Each format without shuffling, as a run makes it from the pool.
+    struct Case {
+        const char* format;
+        std::function<std::unique_ptr<Exam::TestList>(const Exam&)> make;
+    };
+    const Case cases[] = {
+        {"all questions", [](const Exam& pool) { return pool.GetAllQuestions(false); }},
+        {"one subelement",
+         [](const Exam& pool) { return pool.GetSubelementQuestions("Sub 3", false); }},
+        {"a list",
+         [](const Exam& pool) {
+             return pool.GetQuestionsFromList({"K2B03", "K2B01"}, false);
+         }},
+        {"a review of never seen questions",
+         [](const Exam& pool) {
+             return pool.GetQuestionsFromList(ReviewSchedule::Questions(pool, {}, 20000), false);
+         }},
+        {"a sample exam without mixing the list",
+         [](const Exam& pool) {
+             std::srand(5);
+             return pool.GetSampleTest(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        const Exam fresh = MakePool();
+        const auto expected = Names(*c.make(fresh));
+        Exam run = MakePool();
+        for (unsigned seed = 1; seed <= 3; ++seed) { // a few sample exams first
+            std::srand(seed);
+            run.GetSampleTest(true);
+        }
+        EXPECT_EQ(Names(*c.make(run)), expected) << c.format;
+    }
 }

@@ -50,6 +50,16 @@ def question_window(app):
     raise RuntimeError("no question window")
 
 
+def format_dialog(app):
+    # Its title names the pool.
+    for _ in range(50):
+        for w in zorvane.windows(app):
+            if w.name.endswith(" \u2014 New Test"):
+                return w
+        zorvane.time.sleep(0.1)
+    raise RuntimeError("no format dialog")
+
+
 # The study history of the walk is kept in the scratch folder, never the user's.
 env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "home"))
 program = subprocess.Popen([program_path], cwd=work, env=env)
@@ -59,7 +69,7 @@ try:
     shot(pools, "pool-dialog.png")
     zorvane.press(zorvane.find(pools, "push button", "OK"), 1.0)
 
-    formats = zorvane.window(app, "Zorvane")
+    formats = format_dialog(app)
     zorvane.press(zorvane.find(formats, "radio button", "Use Needs-Work List"))
     zorvane.click(zorvane.find(formats, "push button", "Choose a needs-work file"), 1.0)
     zorvane.choose_file(zorvane.window(app, "Select a Needs-Work File"), worklist)
@@ -93,7 +103,7 @@ try:
 
     # Another test: the format dialog now says what the history holds.
     zorvane.click(zorvane.find(results, "push button", "New Test"), 1.0)
-    formats = zorvane.window(app, "Zorvane")
+    formats = format_dialog(app)
     zorvane.click(zorvane.find(formats, "push button", "Progress\u2026"), 1.0)
     progress = [w for w in zorvane.windows(app) if w.name.startswith("Progress")][0]
     shot(progress, "progress-window.png")

@@ -113,6 +113,16 @@ void MakeGroup(wxWindow* window, const wxString& name) {
     SetName(window, name);
 }
 
+void MakeDialog(wxWindow* window) {
+    if (AtkObject* accessible = AccessibleOf(window))
+        atk_object_set_role(accessible, ATK_ROLE_DIALOG);
+}
+
+void MakeImage(wxWindow* window) {
+    if (AtkObject* accessible = AccessibleOf(window))
+        atk_object_set_role(accessible, ATK_ROLE_IMAGE);
+}
+
 // ATK has no call to announce a text, and live regions count only in web
 // content; what Orca does speak at once is a notification whose text changes
 // and that then reports itself as showing.
@@ -218,6 +228,14 @@ void MakeNotification(wxWindow* text) {
     AccessibleOf(text)->role = wxROLE_SYSTEM_ALERT;
 }
 
+void MakeDialog(wxWindow* window) {
+    AccessibleOf(window)->role = wxROLE_SYSTEM_DIALOG;
+}
+
+void MakeImage(wxWindow* window) {
+    AccessibleOf(window)->role = wxROLE_SYSTEM_GRAPHIC;
+}
+
 bool IsNotification(wxWindow* text) {
     return AccessibleOf(text)->role == wxROLE_SYSTEM_ALERT;
 }
@@ -254,6 +272,8 @@ void MakeGroup(wxWindow* window, const wxString& name) {
     window->SetName(name);
 }
 void MakeNotification(wxWindow*) {}
+void MakeDialog(wxWindow*) {}
+void MakeImage(wxWindow*) {}
 bool IsNotification(wxWindow*) {
     return false;
 }

@@ -30,6 +30,13 @@ void KeepLabels();
 // enters it, before the control that has the keyboard.
 void MakeGroup(wxWindow* window, const wxString& name);
 
+// A window that a screen reader presents as a dialog: as it opens, it says
+// the window's texts that label nothing (a summary, a progress line) after its
+// title, before the control that has the keyboard.
+void MakeDialog(wxWindow* window);
+// A drawn control that shows a picture: a screen reader says its name.
+void MakeImage(wxWindow* window);
+
 // A text that a screen reader speaks when it changes, wherever the focus is:
 // made once after the control is created, then each new text goes through
 // Announce, which shows and says it, or Speak, which says a message and

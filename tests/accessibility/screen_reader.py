@@ -138,7 +138,9 @@ def main():
         said = [s for s in spoken if s == group[0].name or s in [c.name for c in choices]] if group else []
         check(said[:2] == [group[0].name, choices[0].name],
               "on opening, a screen reader says %r" % spoken)
-        check_window(question, {text[0]: group[0].name} if text else {})
+        # The group's name says the question: its text labels nothing, or
+        # it would be said twice.
+        check_window(question, {})
 
         # A wrong answer is said at once; then on to the results.
         right = [c for c in choices if c.name in ("3 amperes",)]
@@ -162,7 +164,7 @@ def main():
         score = [s for s in spoken if s.startswith("You passed with ") or s.startswith("You failed with ")]
         check(len(score) == 1 and " of 10 right" in score[0],
               "on opening, the results window says %r" % spoken)
-        check_window(results, {"Needs Work List": "Needs Work List"})
+        check_window(results, {"Needs-Work List": "Needs-Work List"})
         press(zorvane.find(results, "push button", "Done"), 1.0)
         program.wait(timeout=10)
     finally:

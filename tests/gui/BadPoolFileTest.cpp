@@ -119,7 +119,7 @@ TEST_F(BadPoolFile, BinaryHeadingShowsAsItsBytes) {
     EXPECT_FALSE(started);
     ASSERT_EQ(listed.size(), 1u);
     // Shown as its bytes, invalid UTF-8 taken as Latin-1.
-    EXPECT_EQ(listed[0], wxString(L"\u0001\u00C3(\u0080\u00FF"));
+    EXPECT_EQ(listed[0], wxString(L"7 \u0001\u00C3(\u0080\u00FF"));
     EXPECT_TRUE(TopWindows().empty());
 }
 

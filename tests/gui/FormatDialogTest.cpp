@@ -47,7 +47,9 @@ protected:
 } // namespace
 
 TEST_F(FormatDialogTest, OpensOnTheSampleExam) {
-    EXPECT_EQ(dialog->GetTitle(), L"Zorvane");
+    EXPECT_EQ(dialog->GetTitle(), L"Kestrel \u2014 New Test");
+    // Each subelement with its designator, as the results and the progress name it.
+    EXPECT_EQ(list->GetString(1), L"K2 Rules");
     EXPECT_TRUE(radios[0]->GetValue());
     EXPECT_EQ(radios[0]->GetLabel(), L"Sample exam");
     EXPECT_EQ(radios[1]->GetLabel(), L"All questions");
@@ -63,9 +65,8 @@ TEST_F(FormatDialogTest, OpensOnTheSampleExam) {
     EXPECT_EQ(dialog->GetFormat(), FormatDialog::SAMPLE);
     EXPECT_TRUE(dialog->Shuffle());
     ASSERT_EQ(list->GetCount(), 3u);
-    EXPECT_EQ(list->GetString(0), L"Station Lore");
-    EXPECT_EQ(list->GetString(1), L"Rules");
-    EXPECT_EQ(list->GetString(2), L"Safety");
+    EXPECT_EQ(list->GetString(0), L"K1 Station Lore");
+    EXPECT_EQ(list->GetString(2), L"K0 Safety");
     EXPECT_EQ(list->GetSelection(), wxNOT_FOUND);
     EXPECT_TRUE(list->HasFlag(wxLB_ALWAYS_SB));
     EXPECT_EQ(dialog->GetFont().GetPointSize(), 12);

@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include "DataFolders.h"
+#include "FileChooser.h"
 #include "IconResource.h"
 #include "PlatformFiles.h"
 #include "QuestionFrame.h"
@@ -44,6 +45,7 @@ void GuiTest::SetUp() {
     setenv("XDG_DATA_HOME", user_home.path().c_str(), 1);
 #endif
     App().Reset();
+    FileChooser::Forget();
 }
 
 void GuiTest::TearDown() {
@@ -220,6 +222,7 @@ int FileChoice::OnInvoked(wxFileDialog* dialog) const {
         ++shown->times;
         shown->message = dialog->GetMessage();
         shown->title = dialog->GetWildcard();
+        shown->folder = dialog->GetDirectory();
     }
     dialog->SetPath(wxString::FromUTF8(path));
     // The native dialog reports the chosen path only once its own events ran.

@@ -144,6 +144,7 @@ struct Shown {
     wxArrayString items;
     int selection = -2;
     int times = 0;
+    wxString folder; // where a file dialog opened
     std::size_t icons = 0;
 };
 

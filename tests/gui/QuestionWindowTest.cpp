@@ -130,12 +130,16 @@ TEST_F(QuestionWindow, LongTextsAreBrokenAtAReadingWidth) {
     EXPECT_GT(lines.size(), 3u);
     for (const wxString& line : lines)
         EXPECT_LE(view.frame->GetTextExtent(line).x, reading) << line;
-    wxString long_choice;
+    wxString long_choice, said;
     for (wxCheckBox* box : view.boxes)
-        if (box->GetLabelText().StartsWith(L"a long choice"))
+        if (box->GetLabelText().StartsWith(L"a long choice")) {
             long_choice = box->GetLabelText();
+            said = Accessibility::GetName(box);
+        }
     const wxArrayString choice = wxSplit(long_choice, L'\n', L'\0');
     EXPECT_GT(choice.size(), 1u);
+    // A screen reader gets the choice in one line.
+    EXPECT_EQ(said, wxJoin(choice, L' ', L'\0'));
     for (const wxString& line : choice)
         EXPECT_LT(view.frame->GetTextExtent(line).x, reading);
     // The short question's window was as wide: the width does not follow the text.
@@ -238,10 +242,12 @@ TEST_F(QuestionWindow, VerdictInWordsAndMarksOnTheChoices) {
         for (int n = 0; n < 4; ++n)
             EXPECT_EQ(view.Mark(n), L"");
         wxStaticText* verdict = FindAll<wxStaticText>(view.frame).at(7);
-        EXPECT_TRUE(Accessibility::IsNotification(verdict));
+        // Not yet: an empty notification would be said as the window opens.
+        EXPECT_FALSE(Accessibility::IsNotification(verdict));
 
         Toggle(view.BoxFor(c.ticked));
         Click(view.Button(L"Check Answer"));
+        EXPECT_TRUE(Accessibility::IsNotification(verdict));
         EXPECT_EQ(view.Verdict(), c.verdict);
         EXPECT_EQ(Accessibility::GetName(verdict), c.verdict); // what the screen reader speaks
         wxCheckBox* right = view.BoxFor("right answer");
@@ -491,7 +497,8 @@ TEST_F(QuestionWindow, OneFigureWindowBesideTheQuestionThatStaysPut) {
     EXPECT_EQ(figure->GetDrawing().GetSize(), wxSize(400, 300));
     const wxRect picture = figure->PictureRect();
     EXPECT_NEAR(picture.width * 3.0 / picture.height, 4.0, 0.05);
-    EXPECT_EQ(wxWindow::FindFocus()->GetParent(), figure);
+    // The keyboard stays with the question.
+    EXPECT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), question);
 
     // Pressed again, the same window comes to the front with the keyboard.
     question->SetFocus();
@@ -635,4 +642,69 @@ TEST(KeepInside, MovesInAndShrinksOnlyWhatCannotFit) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuestionFrame::KeepInside(c.rect, area), c.kept);
+}
+
+TEST_F(QuestionWindow, OneFigureFollowsTheTestAndEndsWithIt) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage drawing(300, 200);
+    for (const char* name : {"K2-1", "K1"})
+        ASSERT_TRUE(drawing.SaveFile(
+            wxString::FromUTF8(data.ImagesDir() + "/2030-" + name + ".png"), wxBITMAP_TYPE_PNG));
+    Begin({"K2A02", "K1A02", "K1A01", "K2A02", "K1B01"});
+    const auto figures = [] {
+        std::vector<FigureWindow*> found;
+        for (wxTopLevelWindow* window : TopWindows())
+            if (auto* figure = dynamic_cast<FigureWindow*>(window))
+                found.push_back(figure);
+        return found;
+    };
+    const auto next = [this] {
+        Click(View().Button(View().Button(L"Next") ? L"Next" : L"Get Results"));
+        Flush();
+    };
+    Click(View().Button(L"View Diagram"));
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    const wxRect first_place = figures()[0]->GetRect();
+    EXPECT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), CurrentQuestion());
+    // A choice key pressed in the figure window answers the question.
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = 'B';
+    key.SetEventObject(figures()[0]);
+    figures()[0]->HandleWindowEvent(key);
+    EXPECT_EQ(Record(1).users_answer, 1);
+
+    next(); // the next question's figure, in the same window
+    ASSERT_EQ(figures().size(), 1u);
+    EXPECT_EQ(figures()[0]->GetTitle(), L"K1");
+    EXPECT_EQ(wxGetTopLevelParent(wxWindow::FindFocus()), CurrentQuestion());
+    next(); // no figure: it closes
+    EXPECT_TRUE(figures().empty());
+    next(); // and it does not open by itself
+    EXPECT_TRUE(figures().empty());
+    Click(View().Button(L"View Diagram"));
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    EXPECT_EQ(figures()[0]->GetRect(), first_place); // placed by the same rule
+    Key(WXK_ESCAPE);                                 // Escape in the question window closes it
+    EXPECT_TRUE(figures().empty());
+
+    // Open at the end, it closes with the test and keeps nothing running.
+    Click(View().Button(L"View Diagram"));
+    next();
+    ASSERT_EQ(figures().size(), 0u); // the fifth question has none
+    Click(View().Button(L"Previous"));
+    Flush();
+    Click(View().Button(L"View Diagram"));
+    Flush();
+    ASSERT_EQ(figures().size(), 1u);
+    wxTEST_DIALOG(CurrentQuestion()->Close(), MessageBox(nullptr, wxID_YES));
+    Flush();
+    ASSERT_EQ(TopWindows().size(), 1u);
+    auto* results = dynamic_cast<ResultsFrame*>(TopWindows()[0]);
+    ASSERT_NE(results, nullptr);
+    Click(FindByLabel(results, L"Done"));
+    Flush();
+    EXPECT_TRUE(TopWindows().empty());
 }

@@ -1,6 +1,7 @@
 #include "GuiTest.h"
 
 #include "Accessibility.h"
+#include "ExamTxt.h"
 #include "ResultsFrame.h"
 #include "UserQuestion.h"
 
@@ -44,7 +45,7 @@ protected:
 
     // Saves through the window's own button and file dialog.
     void Save(ResultsFrame* frame, const std::string& chosen) {
-        wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(chosen));
+        wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")), FileChoice(chosen));
     }
 
     std::vector<UserQuestion> test;
@@ -69,7 +70,8 @@ TEST_F(Results, ScoreLines) {
          L"37 of 50 right, all answered"},
         {FormatDialog::SAMPLE, 36, 50, 50, L"You failed with 72.0 %",
          L"36 of 50 right, all answered"},
-        {FormatDialog::SAMPLE, 0, 0, 35, L"You failed with 0 %", L"0 of 35 right, 35 not answered"},
+        {FormatDialog::SAMPLE, 0, 0, 35, L"You failed with 0.0 %",
+         L"0 of 35 right, 35 not answered"},
         {FormatDialog::SAMPLE, 35, 35, 35, L"You passed with 100.0 %",
          L"35 of 35 right, all answered"},
         // In a sample exam a question left unanswered counts as wrong.
@@ -88,14 +90,14 @@ TEST_F(Results, ScoreLines) {
         {FormatDialog::TOPIC, 6, 26, 40, L"Final Score is 23.1 %",
          L"6 of the 26 answered right; 14 not answered"},
         {FormatDialog::TOPIC, 0, 1, 1, L"Final Score is 0.0 %", L"0 of 1 right, all answered"},
-        {FormatDialog::WORK_LIST, 0, 0, 4, L"Final Score is 0 %", L"4 not answered"},
+        {FormatDialog::WORK_LIST, 0, 0, 4, L"Final Score is 0.0 %", L"4 not answered"},
     };
     for (const Case& c : cases) {
         ResultsFrame* frame = Open(c.format, c.correct, c.answered, {}, c.total);
         EXPECT_EQ(ScoreLine(frame), c.line);
         EXPECT_EQ(FindAll<wxStaticText>(frame).at(1)->GetLabel(), c.counts) << c.line;
         EXPECT_EQ(FindAll<wxStaticText>(frame).at(0)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
-        EXPECT_EQ(frame->GetTitle(), L"Zorvane");
+        EXPECT_EQ(frame->GetTitle(), L"Results");
         frame->Destroy();
         Flush();
     }
@@ -120,20 +122,22 @@ TEST_F(Results, NeedsWorkListIsSortedOnceEach) {
 TEST_F(Results, NoListWithoutNeedsWork) {
     ResultsFrame* frame = Open(FormatDialog::ALL, 3, 3);
     EXPECT_EQ(FindFirst<wxListBox>(frame), nullptr);
-    EXPECT_EQ(FindByLabel(frame, L"Save Needs Work List"), nullptr);
+    EXPECT_EQ(FindByLabel(frame, L"Save Needs-Work List"), nullptr);
     EXPECT_EQ(FindFirst<wxStaticBox>(frame), nullptr);
     EXPECT_NE(FindByLabel(frame, L"Done"), nullptr);
 }
 
-TEST_F(Results, OpensWithTheKeyboardOnDoneAndSaysTheScore) {
+TEST_F(Results, OpensWithTheKeyboardOffDoneAndSaysTheScore) {
     ResultsFrame* frame = Open(FormatDialog::TOPIC, 6, 26, {"T1A01"}, 40);
     wxTheApp->ProcessPendingEvents(); // what the window does once shown
-    EXPECT_EQ(wxWindow::FindFocus(), FindByLabel(frame, L"Done"));
+    // Without the application there is no New Test: the list's button first.
+    EXPECT_EQ(wxWindow::FindFocus(), FindByLabel(frame, L"Save Needs-Work List"));
+    EXPECT_NE(frame->GetDefaultItem(), FindByLabel(frame, L"Done"));
     wxStaticText* score = FindAll<wxStaticText>(frame).at(0);
     EXPECT_TRUE(Accessibility::IsNotification(score));
     EXPECT_EQ(Accessibility::GetName(score),
               L"Final Score is 23.1 %. 6 of the 26 answered right; 14 not answered.");
-    EXPECT_EQ(Accessibility::GetName(FindFirst<wxListBox>(frame)), L"Needs Work List");
+    EXPECT_EQ(Accessibility::GetName(FindFirst<wxListBox>(frame)), L"Needs-Work List");
 }
 
 TEST_F(Results, SavedListReadsBackInOrder) {
@@ -171,20 +175,20 @@ TEST_F(Results, AddedEndingAsksBeforeReplacing) {
     const std::string existing = dir.Write("list.txt", "OLD\n");
     ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
     Shown asked;
-    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")),
                   FileChoice(dir.path() + "/list"), MessageBox(&asked, wxID_NO));
     EXPECT_EQ(ReadWholeFile(existing), "OLD\n");
     EXPECT_EQ(asked.message,
               L"A file named \"list.txt\" already exists. Do you want to replace it?");
 
-    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")),
                   FileChoice(dir.path() + "/list"), MessageBox(nullptr, wxID_YES));
     EXPECT_EQ(ReadWholeFile(existing), "K1A01\n");
 }
 
 TEST_F(Results, CancelledSaveWritesNothing) {
     ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
-    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")),
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")),
                   FileChoice(dir.path() + "/list.txt", wxID_CANCEL));
     EXPECT_FALSE(FileExists(dir.path() + "/list.txt"));
 }
@@ -220,12 +224,12 @@ TEST_F(Results, FailedSaveIsReportedAndTheWindowStays) {
     ASSERT_TRUE(user.Active());
     for (const Case& c : cases) {
         Shown error;
-        wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(c.path),
+        wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")), FileChoice(c.path),
                       MessageBox(&error));
         EXPECT_EQ(error.title, L"Error Saving Needs-Work File");
         EXPECT_EQ(error.message, wxString::FromUTF8(c.path + ": " + c.reason));
         EXPECT_EQ(Listed(frame), std::vector<std::string>{"K1A01"});
-        EXPECT_TRUE(FindByLabel(frame, L"Save Needs Work List")->IsEnabled());
+        EXPECT_TRUE(FindByLabel(frame, L"Save Needs-Work List")->IsEnabled());
     }
     EXPECT_EQ(ReadWholeFile(existing), "OLD\n");
     EXPECT_FALSE(FileExists(locked + "/new.txt"));
@@ -255,7 +259,7 @@ TEST_F(Results, FileTheUserMayWriteInAFolderTheyMayNotIsWrittenInPlace) {
     const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
     Shown error;
-    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs Work List")), FileChoice(existing),
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")), FileChoice(existing),
                   MessageBox(&error));
     setrlimit(RLIMIT_FSIZE, &old_limit);
     std::signal(SIGXFSZ, old_handler);
@@ -311,4 +315,23 @@ TEST_F(Results, WritingFailuresKeepWhatWasThere) {
     EXPECT_EQ(ResultsFrame::WriteWorkListFile(dir.path() + "/link.txt", names), "");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/link.txt"));
     EXPECT_EQ(ReadWholeFile(existing), "K1A01\nK2A02\n");
+}
+
+TEST_F(Results, FileChoosersStartAtHomeThenInTheLastFolderUsed) {
+    ResultsFrame* frame = Open(FormatDialog::ALL, 0, 1, {"K1A01"});
+    Shown first, second;
+    wxTEST_DIALOG(Click(FindByLabel(frame, L"Save Needs-Work List")),
+                  FileChoice(dir.path() + "/list.txt", wxID_OK, &first));
+    EXPECT_EQ(first.folder, wxGetHomeDir());
+    // The chooser for a needs-work test opens where the list was saved.
+    TempDir pool_dir;
+    const std::string pool = pool_dir.Write("pool.txt", SmallPool());
+    ExamTxt reader;
+    Exam exam = reader.readTxtFile(pool);
+    auto* dialog = new FormatDialog(&exam);
+    Select(FindAll<wxRadioButton>(dialog).at(3));
+    wxTEST_DIALOG(Click(FindByLabel(dialog, L"...")),
+                  FileChoice(dir.path() + "/list.txt", wxID_OK, &second));
+    EXPECT_EQ(second.folder, wxString::FromUTF8(dir.path()));
+    dialog->Destroy();
 }

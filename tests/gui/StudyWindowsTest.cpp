@@ -305,7 +305,7 @@ TEST_F(Study, NewTestWithoutARestart) {
     ASSERT_EQ(TopWindows().size(), 1u);
     QuestionView view(CurrentQuestion());
     EXPECT_TRUE(view.Title().StartsWith(L"Question 1 of 8 "));
-    EXPECT_EQ(view.Score(), L"0 %");
+    EXPECT_EQ(view.Score(), L"0.0 %");
     EXPECT_EQ(UserQuestion::total_answered, 0);
     EXPECT_TRUE(UserQuestion::GetWorkList()->empty());
 }
@@ -317,12 +317,14 @@ TEST_F(Study, ClosingAQuestionWindowAsksFirst) {
     wxTEST_DIALOG(frame->Close(), MessageBox(&asked, wxID_NO));
     Flush();
     EXPECT_EQ(asked.title, L"Stop Test");
-    EXPECT_EQ(asked.message, L"Stop this test?");
+    EXPECT_EQ(asked.message, L"Stop this test and see the results of the answers so far?");
     EXPECT_EQ(asked.extended, L"The answers checked so far are kept in your study history.");
     EXPECT_EQ(CurrentQuestion(), frame);
     wxTEST_DIALOG(frame->Close(), MessageBox(nullptr, wxID_YES));
     Flush();
-    EXPECT_TRUE(TopWindows().empty());
+    // The program goes on, with the results of the answers so far.
+    ASSERT_EQ(TopWindows().size(), 1u);
+    EXPECT_NE(dynamic_cast<ResultsFrame*>(TopWindows()[0]), nullptr);
 }
 
 TEST_F(Study, PoolDialogOffersThePoolChosenLastTime) {

@@ -49,9 +49,9 @@ protected:
 TEST_F(TakingATest, RightWrongAndUnansweredQuestions) {
     Begin({"K1A01", "K1B01", "K2A01"});
     QuestionView first = View();
-    EXPECT_EQ(first.frame->GetTitle(), L"Zorvane");
+    EXPECT_EQ(first.frame->GetTitle(), L"Kestrel \u2014 Question 1 of 3 (K1A01)");
     EXPECT_EQ(first.Title(), L"Question 1 of 3 (K1A01)");
-    EXPECT_EQ(first.Score(), L"0 %");
+    EXPECT_EQ(first.Score(), L"0.0 %");
     EXPECT_EQ(first.Text(), L"Which is right?");
     EXPECT_FALSE(first.Button(L"Previous", 0)->IsEnabled());
     EXPECT_FALSE(first.Button(L"Previous", 1)->IsEnabled());
@@ -256,9 +256,9 @@ TEST_F(TakingATest, FigureWindowShowsTheQuestionsFigure) {
     // A small figure is shown larger, so that its labels can be read.
     EXPECT_EQ(figures[0]->PictureRect().GetSize(), wxSize(60, 40));
 
-    Next(); // the figure window stays
+    Next(); // a question without a figure: the figure window goes
     EXPECT_EQ(View().Button(L"View Diagram"), nullptr);
-    EXPECT_EQ(TopWindows().size(), 2u);
+    EXPECT_EQ(TopWindows().size(), 1u);
 }
 
 TEST_F(TakingATest, MissingFigureStillOpensAWindow) {
@@ -276,4 +276,68 @@ TEST_F(TakingATest, MissingFigureStillOpensAWindow) {
     EXPECT_EQ(FindFirst<wxStaticText>(figure)->GetLabelText(),
               wxString::FromUTF8("This figure cannot be shown.\n" + data.BinDir() +
                                  "/../share/zorvane/images/2030-K1.png: " + std::strerror(ENOENT)));
+}
+
+TEST_F(TakingATest, ResultsOpenOnNewTestAndIgnoreKeysOfTheFirstHalfSecond) {
+    Begin({"K1A01"});
+    Next();
+    auto* results = dynamic_cast<ResultsFrame*>(TopWindows().at(0));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->GetTitle(), L"Kestrel \u2014 Results");
+    EXPECT_EQ(wxWindow::FindFocus(), FindByLabel(results, L"New Test"));
+    auto* done = dynamic_cast<wxButton*>(FindByLabel(results, L"Done"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_NE(results->GetDefaultItem(), done);
+    const auto enter = [results] {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = WXK_RETURN;
+        event.SetEventObject(wxWindow::FindFocus());
+        results->HandleWindowEvent(event);
+        return event.GetSkipped(); // passed on to the focused button
+    };
+    EXPECT_FALSE(enter()); // the Enter after Get Results, a moment late
+    wxMilliSleep(550);
+    EXPECT_TRUE(enter());
+}
+
+TEST_F(TakingATest, StoppedTestShowsTheResultsSoFar) {
+    Begin({"K1A01", "K1B01", "K2A01"}, FormatDialog::SAMPLE);
+    Toggle(View().BoxFor("wrong one"));
+    Click(View().Button(L"Check Answer"));
+    Next();
+    wxTEST_DIALOG(CurrentQuestion()->Close(), MessageBox(nullptr, wxID_YES));
+    Flush();
+    ASSERT_EQ(TopWindows().size(), 1u);
+    auto* results = dynamic_cast<ResultsFrame*>(TopWindows()[0]);
+    ASSERT_NE(results, nullptr);
+    // As in a finished sample exam: the unanswered count as wrong and need work.
+    EXPECT_EQ(FindAll<wxStaticText>(results).at(0)->GetLabel(), L"You failed with 0.0 %");
+    EXPECT_EQ(FindAll<wxStaticText>(results).at(1)->GetLabel(), L"0 of 3 right, 2 not answered");
+    EXPECT_EQ(FindFirst<wxListBox>(results)->GetCount(), 3u);
+    EXPECT_NE(FindByLabel(results, L"New Test"), nullptr);
+    EXPECT_NE(FindByLabel(results, L"Done"), nullptr);
+}
+
+TEST_F(TakingATest, PractiseTheNeedsWorkListAtOnce) {
+    Begin({"K1A01", "K1B01", "K2A01"});
+    Toggle(View().BoxFor("wrong one"));
+    Next();
+    Toggle(View().BoxFor("right answer"));
+    Next();
+    Toggle(View().BoxFor("wrong two"));
+    Next();
+    auto* results = dynamic_cast<ResultsFrame*>(TopWindows().at(0));
+    ASSERT_NE(results, nullptr);
+    Click(FindByLabel(results, L"Practise These Now"));
+    Flush();
+    ASSERT_EQ(TopWindows().size(), 1u);
+    EXPECT_TRUE(View().Title().StartsWith(L"Question 1 of 2 (K")) << View().Title();
+    EXPECT_EQ(App().format, FormatDialog::WORK_LIST);
+    std::vector<std::string> asked;
+    for (const UserQuestion& record : *App().questions)
+        asked.push_back(record.question.name);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"K1A01", "K2A01"}));
+    EXPECT_EQ(UserQuestion::total_answered, 0);
+    EXPECT_TRUE(UserQuestion::GetWorkList()->empty());
 }

@@ -140,7 +140,7 @@ TEST_F(WholePool, EveryQuestionAnsweredCheckedAndTheListSaved) {
     ASSERT_EQ(listed.size(), wrong.size());
 
     const std::string file = saved.path() + "/needs work.txt";
-    wxTEST_DIALOG(Click(FindByLabel(results, L"Save Needs Work List")), FileChoice(file));
+    wxTEST_DIALOG(Click(FindByLabel(results, L"Save Needs-Work List")), FileChoice(file));
     std::string expected;
     for (const std::string& name : wrong)
         expected += name + "\n";

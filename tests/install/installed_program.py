@@ -56,7 +56,7 @@ try:
     pools = zorvane.list_items(dialog)
     zorvane.choose_item(dialog, entry(pools, pool))
     zorvane.press(zorvane.find(dialog, "push button", "OK"))
-    formats = zorvane.window(app, "Zorvane")
+    formats = zorvane.window(app, pool + " \u2014 New Test")
     zorvane.press(zorvane.find(formats, "radio button", "All questions"))
     zorvane.press(zorvane.find(formats, "push button", "OK"))
     for _ in range(50):
