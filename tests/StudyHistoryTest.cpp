@@ -276,7 +276,7 @@ TEST_F(History, NewerVersionIsLeftAsItIs) {
     std::filesystem::create_directories(dir.path() + "/zorvane");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 3;", nullptr, nullptr,
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 4;", nullptr, nullptr,
                            nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -286,8 +286,8 @@ TEST_F(History, NewerVersionIsLeftAsItIs) {
     EXPECT_FALSE(history->Usable());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "The study history " + Path() +
-                           " was written by a newer version of Zorvane (its version 3, this "
-                           "program's 2). It is left as it is, and your answers are not kept "
+                           " was written by a newer version of Zorvane (its version 4, this "
+                           "program's 3). It is left as it is, and your answers are not kept "
                            "during this run; a newer Zorvane keeps using it.");
     EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
     EXPECT_TRUE(history->Records(kPool).empty());

@@ -2,6 +2,7 @@
 
 #include "Exam.h"
 #include "FirstAnswers.h"
+#include "StudentPace.h"
 
 #include <algorithm>
 
@@ -11,10 +12,11 @@ int PassMark(int questions) {
     return (74 * questions + 99) / 100;
 }
 
-double OfQuestion(const QuestionRecord* record, double first_right, int today) {
+double OfQuestion(const QuestionRecord* record, double first_right, int today,
+                  QuestionRecord::Pace pace) {
     if (!record || !record->Seen())
         return first_right;
-    return record->RightChance(QuestionRecord::KnownBefore(first_right), today);
+    return record->RightChance(QuestionRecord::KnownBefore(first_right), today, pace);
 }
 
 double AtLeast(const std::vector<double>& chances, int needed) {
@@ -35,6 +37,7 @@ double AtLeast(const std::vector<double>& chances, int needed) {
 
 double OfPassing(const Exam& exam, const QuestionRecords& records, int today) {
     const FirstAnswers first(exam, records);
+    const QuestionRecord::Pace pace = StudentPace::Fit(exam, records, first);
     std::vector<double> groups;
     for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
         for (const Topic& topic : exam.subelement[sub].topic) {
@@ -44,7 +47,7 @@ double OfPassing(const Exam& exam, const QuestionRecords& records, int today) {
             for (const Question& question : topic.question) {
                 const auto found = records.find(question.name);
                 const QuestionRecord* record = found == records.end() ? nullptr : &found->second;
-                sum += OfQuestion(record, first.Right(sub, record), today);
+                sum += OfQuestion(record, first.Right(sub, record), today, pace);
             }
             groups.push_back(sum / static_cast<double>(topic.question.size()));
         }

@@ -20,8 +20,10 @@ int PassMark(int questions);
 
 // The chance of a right answer on `today` to a question with this record
 // (none: never seen), where `first_right` is the chance of a right first
-// answer to a question of its subelement (FirstAnswers).
-double OfQuestion(const QuestionRecord* record, double first_right, int today);
+// answer to a question of its subelement (FirstAnswers), for a student of
+// this pace (StudentPace).
+double OfQuestion(const QuestionRecord* record, double first_right, int today,
+                  QuestionRecord::Pace pace = QuestionRecord::Pace());
 
 // The chance that at least `needed` of independent questions with these
 // chances are answered right: the distribution of their sum, computed
