@@ -35,16 +35,17 @@ void QuestionRecord::Add(bool correct, int day) {
     const bool counted = !(correct && RightLastTime() && elapsed == 0);
     if (counted) {
         const Fsrs::Grade grade = correct ? Fsrs::kGood : Fsrs::kAgain;
-        for (int clock = 0; clock < kClockSteps; ++clock) {
+        for (int curve = 0; curve < kCurves; ++curve) {
+            const double clock = kClocks[static_cast<std::size_t>(curve / kGrowthSteps)];
+            const double growth = kGrowths[static_cast<std::size_t>(curve % kGrowthSteps)];
             // The chance of this answer if the question is known, and if not.
             double right_if_known = 1 - kSlip;
-            double& s = clock_stability[static_cast<std::size_t>(clock)];
+            double& s = curve_stability[static_cast<std::size_t>(curve)];
             if (answers > 0) {
-                const double r =
-                    Fsrs::Retrievability(elapsed * kClocks[static_cast<std::size_t>(clock)], s);
+                const double r = Fsrs::Retrievability(elapsed * clock, s);
                 right_if_known = (1 - kSlip) * (r + (1 - r) * kGuess);
                 // The new stability grows from the difficulty before this answer.
-                s = correct ? Fsrs::StabilityAfterRecall(difficulty, s, r)
+                s = correct ? s + growth * (Fsrs::StabilityAfterRecall(difficulty, s, r) - s)
                             : Fsrs::StabilityAfterLapse(difficulty, s, r);
             } else {
                 s = Fsrs::InitialStability(grade);
@@ -52,7 +53,7 @@ void QuestionRecord::Add(bool correct, int day) {
             const double if_known = correct ? right_if_known : 1 - right_if_known;
             const double if_not = correct ? kGuess : 1 - kGuess;
             for (int learn = 0; learn < kLearnSteps; ++learn)
-                Update(folds[static_cast<std::size_t>(Index({learn, clock}))], if_known, if_not,
+                Update(folds[static_cast<std::size_t>(learn * kCurves + curve)], if_known, if_not,
                        kLearnings[static_cast<std::size_t>(learn)]);
         }
         if (answers > 0) {
@@ -62,7 +63,7 @@ void QuestionRecord::Add(bool correct, int day) {
             first_right = correct;
         }
         const Pace own;
-        stability = clock_stability[static_cast<std::size_t>(own.clock)];
+        stability = curve_stability[static_cast<std::size_t>(Curve(own))];
         const Fold& fold = folds[static_cast<std::size_t>(Index(own))];
         k_k = fold.k_k;
         k_n = fold.k_n;
@@ -75,7 +76,7 @@ void QuestionRecord::Add(bool correct, int day) {
 }
 
 void QuestionRecord::FoldsFromDefault() {
-    clock_stability.fill(stability);
+    curve_stability.fill(stability);
     folds.fill(Fold{k_k, k_n, n_k, n_n, 0});
 }
 
@@ -93,10 +94,10 @@ double QuestionRecord::LogLikelihood(double before, Pace pace) const {
 }
 
 double QuestionRecord::Retrievability(int today, Pace pace) const {
-    const auto clock = static_cast<std::size_t>(pace.clock);
-    return answers > 0
-               ? Fsrs::Retrievability((today - last_day) * kClocks[clock], clock_stability[clock])
-               : 0;
+    if (answers == 0)
+        return 0;
+    return Fsrs::Retrievability((today - last_day) * kClocks[static_cast<std::size_t>(pace.clock)],
+                                curve_stability[static_cast<std::size_t>(Curve(pace))]);
 }
 
 double QuestionRecord::Recall(double before, int today, Pace pace) const {
@@ -118,8 +119,9 @@ int QuestionRecord::DueDay(Pace pace) const {
     if (!RightLastTime())
         return last_day;
     // R(t) < kDueRecall from the first whole day past t.
-    const auto clock = static_cast<std::size_t>(pace.clock);
-    const double days = Fsrs::DaysUntil(kDueRecall, clock_stability[clock]) / kClocks[clock];
+    const double days =
+        Fsrs::DaysUntil(kDueRecall, curve_stability[static_cast<std::size_t>(Curve(pace))]) /
+        kClocks[static_cast<std::size_t>(pace.clock)];
     return last_day + static_cast<int>(std::min(std::floor(days) + 1, kLongest));
 }
 

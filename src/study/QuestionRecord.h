@@ -8,8 +8,9 @@
 // A student's pace of learning and forgetting, as steps of the grids
 // QuestionRecord::kLearnings and kClocks.
 struct StudyPace {
-    int learn = 1; // 0.2: kLearn
-    int clock = 2; // 1: FSRS's own
+    int learn = 1;  // 0.2: kLearn
+    int clock = 2;  // 1: FSRS's own
+    int growth = 3; // 1: FSRS's own
 };
 
 // What the study history keeps of one question of a pool, folded from its
@@ -46,6 +47,11 @@ public:
     static constexpr std::array<double, kLearnSteps> kLearnings = {0.1, 0.2, 0.35, 0.55, 0.8};
     static constexpr int kClockSteps = 7;
     static constexpr std::array<double, kClockSteps> kClocks = {0.25, 0.5, 1, 2, 4, 8, 16};
+    // And how much of FSRS's growth of the stability with each review
+    // recalled the student's memory takes.
+    static constexpr int kGrowthSteps = 4;
+    static constexpr std::array<double, kGrowthSteps> kGrowths = {0.2, 0.4, 0.7, 1};
+    static constexpr int kCurves = kClockSteps * kGrowthSteps;
     using Pace = StudyPace;
     // The fold of the chance of "known" for one pace, as k_k to n_n below,
     // with the log of the factor taken out to keep them near 1: the
@@ -106,13 +112,14 @@ public:
     double k_k = 1, k_n = 0, n_k = 0, n_n = 1;
     // The same folds and the stability for every pace (those of Pace() are
     // the fields above).
-    std::array<double, kClockSteps> clock_stability{};
-    std::array<Fold, kLearnSteps * kClockSteps> folds{};
+    std::array<double, kCurves> curve_stability{};
+    std::array<Fold, kLearnSteps * kCurves> folds{};
 
     // Makes the folds of every pace those of Pace(), for a record whose folds
     // were lost: its answers then tell nothing of the student's pace.
     void FoldsFromDefault();
-    static int Index(Pace pace) { return pace.learn * kClockSteps + pace.clock; }
+    static int Curve(Pace pace) { return pace.clock * kGrowthSteps + pace.growth; }
+    static int Index(Pace pace) { return pace.learn * kCurves + Curve(pace); }
 };
 
 // The records of one pool's questions, by question name.

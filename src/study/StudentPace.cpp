@@ -18,7 +18,7 @@ constexpr double kPriorSteps = 1.5;
 QuestionRecord::Pace Fit(const Exam& exam, const QuestionRecords& records,
                          const FirstAnswers& first) {
     using Pace = QuestionRecord::Pace;
-    constexpr int kPaces = QuestionRecord::kLearnSteps * QuestionRecord::kClockSteps;
+    constexpr int kPaces = QuestionRecord::kLearnSteps * QuestionRecord::kCurves;
     std::array<double, kPaces> likelihood{};
     for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub)
         for (const Topic& topic : exam.subelement[sub].topic)
@@ -30,26 +30,31 @@ QuestionRecord::Pace Fit(const Exam& exam, const QuestionRecords& records,
                 const double before = QuestionRecord::KnownBefore(first.Right(sub, &record));
                 for (int learn = 0; learn < QuestionRecord::kLearnSteps; ++learn)
                     for (int clock = 0; clock < QuestionRecord::kClockSteps; ++clock)
-                        likelihood[static_cast<std::size_t>(QuestionRecord::Index(
-                            {learn, clock}))] += record.LogLikelihood(before, {learn, clock});
+                        for (int growth = 0; growth < QuestionRecord::kGrowthSteps; ++growth)
+                            likelihood[static_cast<std::size_t>(
+                                QuestionRecord::Index({learn, clock, growth}))] +=
+                                record.LogLikelihood(before, {learn, clock, growth});
             }
     const Pace own;
     Pace best = own;
     double best_score = 0;
     bool any = false;
     for (int learn = 0; learn < QuestionRecord::kLearnSteps; ++learn)
-        for (int clock = 0; clock < QuestionRecord::kClockSteps; ++clock) {
-            const double dl = learn - own.learn;
-            const double dc = clock - own.clock;
-            const double score =
-                likelihood[static_cast<std::size_t>(QuestionRecord::Index({learn, clock}))] -
-                (dl * dl + dc * dc) / (2 * kPriorSteps * kPriorSteps);
-            if (!any || score > best_score + 1e-9) {
-                best = {learn, clock};
-                best_score = score;
-                any = true;
+        for (int clock = 0; clock < QuestionRecord::kClockSteps; ++clock)
+            for (int growth = 0; growth < QuestionRecord::kGrowthSteps; ++growth) {
+                const double dl = learn - own.learn;
+                const double dc = clock - own.clock;
+                const double dg = growth - own.growth;
+                const double score =
+                    likelihood[static_cast<std::size_t>(
+                        QuestionRecord::Index({learn, clock, growth}))] -
+                    (dl * dl + dc * dc + dg * dg) / (2 * kPriorSteps * kPriorSteps);
+                if (!any || score > best_score + 1e-9) {
+                    best = {learn, clock, growth};
+                    best_score = score;
+                    any = true;
+                }
             }
-        }
     return best;
 }
 

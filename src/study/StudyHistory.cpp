@@ -244,7 +244,7 @@ const std::string kRecordColumns =
 
 // The stabilities and folds of every pace, in one list.
 std::vector<double> PacesOf(const QuestionRecord& record) {
-    std::vector<double> values(record.clock_stability.begin(), record.clock_stability.end());
+    std::vector<double> values(record.curve_stability.begin(), record.curve_stability.end());
     for (const QuestionRecord::Fold& fold : record.folds)
         values.insert(values.end(), {fold.k_k, fold.k_n, fold.n_k, fold.n_n, fold.log_scale});
     return values;
@@ -252,13 +252,13 @@ std::vector<double> PacesOf(const QuestionRecord& record) {
 
 // Takes up the paces kept; false when they cannot be a record's.
 bool ReadPaces(const std::vector<double>& values, QuestionRecord& record) {
-    if (values.size() != record.clock_stability.size() + 5 * record.folds.size())
+    if (values.size() != record.curve_stability.size() + 5 * record.folds.size())
         return false;
     for (const double value : values)
         if (!std::isfinite(value))
             return false;
     auto next = values.begin();
-    for (double& stability : record.clock_stability) {
+    for (double& stability : record.curve_stability) {
         stability = *next++;
         if (stability < 0.01)
             return false;
