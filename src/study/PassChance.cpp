@@ -37,7 +37,11 @@ double AtLeast(const std::vector<double>& chances, int needed) {
 
 double OfPassing(const Exam& exam, const QuestionRecords& records, int today) {
     const FirstAnswers first(exam, records);
-    const QuestionRecord::Pace pace = StudentPace::Fit(exam, records, first);
+    return OfPassing(exam, records, today, first, StudentPace::Fit(exam, records, first));
+}
+
+double OfPassing(const Exam& exam, const QuestionRecords& records, int today,
+                 const FirstAnswers& first, QuestionRecord::Pace pace) {
     std::vector<double> groups;
     for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
         for (const Topic& topic : exam.subelement[sub].topic) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class Exam;
+class FirstAnswers;
 
 // How likely the student is to pass the real exam today, from the study
 // history. The real exam asks one question of every group of the pool and
@@ -34,5 +35,8 @@ double AtLeast(const std::vector<double>& chances, int needed);
 // group's chance is the mean of its questions' chances, since the exam draws
 // any one of them.
 double OfPassing(const Exam& exam, const QuestionRecords& records, int today);
+// The same with the first answers and the student's pace already worked out.
+double OfPassing(const Exam& exam, const QuestionRecords& records, int today,
+                 const FirstAnswers& first, QuestionRecord::Pace pace);
 
 } // namespace PassChance

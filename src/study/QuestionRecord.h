@@ -10,7 +10,7 @@
 struct StudyPace {
     int learn = 1;  // 0.2: kLearn
     int clock = 2;  // 1: FSRS's own
-    int growth = 3; // 1: FSRS's own
+    int growth = 2; // 1: FSRS's own
 };
 
 // What the study history keeps of one question of a pool, folded from its
@@ -49,8 +49,8 @@ public:
     static constexpr std::array<double, kClockSteps> kClocks = {0.25, 0.5, 1, 2, 4, 8, 16};
     // And how much of FSRS's growth of the stability with each review
     // recalled the student's memory takes.
-    static constexpr int kGrowthSteps = 4;
-    static constexpr std::array<double, kGrowthSteps> kGrowths = {0.2, 0.4, 0.7, 1};
+    static constexpr int kGrowthSteps = 3;
+    static constexpr std::array<double, kGrowthSteps> kGrowths = {0.4, 0.7, 1};
     static constexpr int kCurves = kClockSteps * kGrowthSteps;
     using Pace = StudyPace;
     // The fold of the chance of "known" for one pace, as k_k to n_n below,

@@ -17,7 +17,8 @@ std::string Questions(int count) {
 } // namespace
 
 StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, int today) {
-    const QuestionRecord::Pace pace = StudentPace::Fit(exam, records, FirstAnswers(exam, records));
+    const FirstAnswers first(exam, records);
+    const QuestionRecord::Pace pace = StudentPace::Fit(exam, records, first);
     for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
         Row row{exam.subelement[sub].Title(exam.letter), Tally()};
         for (const Topic& topic : exam.subelement[sub].topic) {
@@ -44,7 +45,7 @@ StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, i
         total.due += row.tally.due;
         rows.push_back(row);
     }
-    pass_chance = PassChance::OfPassing(exam, records, today);
+    pass_chance = PassChance::OfPassing(exam, records, today, first, pace);
 }
 
 std::string StudyProgress::Summary() const {
