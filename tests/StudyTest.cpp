@@ -9,6 +9,7 @@
 #include "PoolText.h"
 #include "QuestionRecord.h"
 #include "ReviewSchedule.h"
+#include "StudentPace.h"
 #include "StudyProgress.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,48 @@ TEST(PassChance, FirstPassThenHalfAYearThenStudiedAgain) {
     EXPECT_EQ(progress.total.due, 0);
     ASSERT_TRUE(progress.next_due);
     EXPECT_GT(*progress.next_due, 282);
+}
+
+TEST(StudentPace, FittedFromTheStudentsOwnAnswers) {
+    // Every question of a pool shaped like the real exam answered alike.
+    const Exam pool = ThirtyFiveGroups();
+    const auto everywhere = [&](const std::vector<Answer>& answers) {
+        QuestionRecords records;
+        for (const Subelement& sub : pool.subelement)
+            for (const Topic& topic : sub.topic)
+                for (const Question& question : topic.question)
+                    records[question.name] = Fold(answers);
+        return records;
+    };
+    const auto fit = [&](const QuestionRecords& records) {
+        return StudentPace::Fit(pool, records, FirstAnswers(pool, records));
+    };
+    const QuestionRecord::Pace own;
+    // A first pass tells nothing of the pace: the model's own.
+    const QuestionRecord::Pace first = fit(everywhere({{true, 100}}));
+    EXPECT_EQ(first.learn, own.learn);
+    EXPECT_EQ(first.clock, own.clock);
+    EXPECT_EQ(first.growth, own.growth);
+    // Missed first, then right the next day and a week later: learns fast.
+    EXPECT_GT(fit(everywhere({{false, 100}, {true, 101}, {true, 108}})).learn, own.learn);
+    // Missed again and again the same day, the answer shown each time: learns
+    // slowly.
+    EXPECT_LT(fit(everywhere({{false, 100}, {false, 100}, {false, 100}, {false, 100}, {true, 100}}))
+                  .learn,
+              own.learn);
+    // Right, then missed four days later, again and again: forgets fast,
+    // and the chance and the review follow.
+    const QuestionRecords forgets =
+        everywhere({{true, 100}, {false, 104}, {true, 104}, {false, 108}, {true, 108}});
+    EXPECT_GT(fit(forgets).clock, own.clock);
+    EXPECT_LT(PassChance::OfPassing(pool, forgets, 112),
+              PassChance::AtLeast(
+                  std::vector<double>(35, forgets.begin()->second.RightChance(1, 112)), 26));
+    const QuestionRecord& one = forgets.begin()->second;
+    EXPECT_LT(one.Retrievability(112, fit(forgets)), one.Retrievability(112));
+    EXPECT_LE(one.DueDay(fit(forgets)), one.DueDay());
+    // Right after a month and after two more: forgets slowly.
+    EXPECT_LT(fit(everywhere({{true, 100}, {true, 130}, {true, 190}})).clock, own.clock);
 }
 
 TEST(ReviewSchedule, ReviewOnAFixedDay) {
