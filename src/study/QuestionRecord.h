@@ -41,8 +41,8 @@ public:
     // Students learn and forget at their own pace. The record folds its
     // answers for each of a few learning chances and clocks at once; the
     // pace that explains the student's answers best is fitted from all of
-    // them (StudentPace). A clock of 2 means the student's memory fades as
-    // FSRS expects it to fade in twice the days.
+    // them (StudentPace). A clock of 2 means the student forgets in one day what
+    // FSRS expects to be forgotten in two.
     static constexpr int kLearnSteps = 5;
     static constexpr std::array<double, kLearnSteps> kLearnings = {0.1, 0.2, 0.35, 0.55, 0.8};
     static constexpr int kClockSteps = 7;
