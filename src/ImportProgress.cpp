@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "PlatformFiles.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/button.h>
 #include <wx/evtloop.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kMargin = 12;
+using WindowStyle::kMargin;
 constexpr int kGaugeRange = 1000;
 // The output is read this often; the dialog shows only once the import
 // takes longer than a glance, and a cancelled importer that has not ended
@@ -51,8 +52,7 @@ ImportProgress::ImportProgress(wxWindow* parent, const std::string& a_importer,
     : wxDialog(parent, wxID_ANY, L"Importing", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
       importer(a_importer), args(a_args), timer(this) {
-    SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                   wxEmptyString));
+    SetFont(WindowStyle::TextFont());
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
     message_st =
         new wxStaticText(this, wxID_ANY, Str2WStr("Importing " + BaseName(file) + "\xE2\x80\xA6"));

@@ -7,6 +7,7 @@
 #include "PassChance.h"
 #include "PlatformFiles.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -29,19 +30,15 @@
 
 namespace {
 
-// Spacing as the desktop's guidelines give it: a margin around the window,
-// less between controls that belong together, more between groups.
-constexpr int kMargin = 12;
-constexpr int kRelated = 6;
-constexpr int kGroup = 12;
+using WindowStyle::kGroup;
+using WindowStyle::kMargin;
+using WindowStyle::kRelated;
 
 // Keys pressed this soon after the window opens were meant for the question
 // window before it (a second Enter, a held key's repeats): they do nothing.
 constexpr long kKeyGuardMs = 500;
 
-wxFont TextFont(wxFontWeight weight) {
-    return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
-}
+using WindowStyle::TextFont;
 
 // Makes a line of text as wide as its font needs. Before the window is first
 // shown the toolkit measures a label in its default font, not the window's
