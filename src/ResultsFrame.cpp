@@ -1,10 +1,10 @@
 #include "ResultsFrame.h"
 
 #include "Accessibility.h"
+#include "Exam.h"
 #include "FigureWindow.h"
 #include "FileChooser.h"
 #include "Main.h"
-#include "PassChance.h"
 #include "PlatformFiles.h"
 #include "utils.h"
 #include "WindowStyle.h"
@@ -193,7 +193,7 @@ void ResultsFrame::GetPercentString() {
     std::ostringstream text;
     text << std::fixed << std::setprecision(1) << percent << " %";
     percent_string = text.str();
-    passed = percent < 74.0 ? "failed" : "passed";
+    passed = UserQuestion::total_correct < Exam::PassMark(out_of) ? "failed" : "passed";
 }
 
 std::string ResultsFrame::CountsText(FormatDialog::Formats format) {
@@ -216,7 +216,7 @@ void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& q
         const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
         auto* needed_st =
             new wxStaticText(this, wxID_ANY,
-                             Str2WStr(std::to_string(PassChance::PassMark(total)) + " of " +
+                             Str2WStr(std::to_string(Exam::PassMark(total)) + " of " +
                                       std::to_string(total) + " right are needed"));
         FitText(needed_st);
         Accessibility::SetLabelFor(needed_st, nullptr);
