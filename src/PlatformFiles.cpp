@@ -414,6 +414,24 @@ void UnlockFolder(std::intptr_t lock) {
     CloseHandle(reinterpret_cast<HANDLE>(lock));
 }
 
+bool ByteLockedElsewhere(const std::string& name, long long offset) {
+    HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // A lock taken and let go at once: Windows has no call that only asks.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const bool locked =
+        !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+    if (!locked)
+        UnlockFileEx(file, 0, 1, 0, &at);
+    CloseHandle(file);
+    return locked;
+}
+
 std::vector<std::string> Arguments(int argc, char** argv) {
     // Windows passes main() only what the 8-bit code page can say: the
     // arguments come from the UTF-16 command line.
@@ -720,6 +738,20 @@ std::intptr_t LockFolder(const std::string& path) {
 // Closing lets go of the lock.
 void UnlockFolder(std::intptr_t lock) {
     close(static_cast<int>(lock));
+}
+
+bool ByteLockedElsewhere(const std::string& name, long long offset) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = static_cast<off_t>(offset);
+    probe.l_len = 1;
+    const bool locked = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return locked;
 }
 
 namespace {

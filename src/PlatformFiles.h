@@ -62,6 +62,10 @@ std::string Replace(const std::string& path, const std::string& content);
 
 // The arguments after the program's name, as UTF-8 on Windows.
 std::vector<std::string> Arguments(int argc, char** argv);
+// Whether another process holds a lock on the byte at offset of the file:
+// SQLite's connections to a database in WAL mode each hold one on its -shm
+// file. False when the file cannot be opened.
+bool ByteLockedElsewhere(const std::string& name, long long offset);
 // The user's own data folder of the program and the importer, or empty when
 // the system names none.
 std::string UserDataFolder();
