@@ -205,6 +205,39 @@ std::string Replace(const std::string& path, const std::string& content) {
 EndingSignalsHeld::EndingSignalsHeld() = default;
 EndingSignalsHeld::~EndingSignalsHeld() = default;
 
+// The job holds the child, and every process it starts from then on; it ends
+// them when it is closed. A child it cannot hold is ended alone.
+ChildGroup::ChildGroup(long a_pid) : pid(a_pid) {
+    HANDLE created = CreateJobObjectW(nullptr, nullptr);
+    HANDLE process =
+        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (created && process &&
+        SetInformationJobObject(created, JobObjectExtendedLimitInformation, &info, sizeof info) &&
+        AssignProcessToJobObject(created, process))
+        job = reinterpret_cast<std::intptr_t>(created);
+    else if (created)
+        CloseHandle(created);
+    if (process)
+        CloseHandle(process);
+}
+
+ChildGroup::~ChildGroup() {
+    End();
+    if (job)
+        CloseHandle(reinterpret_cast<HANDLE>(job));
+}
+
+void ChildGroup::End() {
+    if (job) {
+        TerminateJobObject(reinterpret_cast<HANDLE>(job), 1);
+    } else if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+}
+
 void OnEndingSignals(void (*handler)(int)) {
     for (int signal_number : {SIGINT, SIGTERM})
         std::signal(signal_number, handler);
@@ -917,6 +950,19 @@ sigset_t EndingSignals() {
 }
 
 } // namespace
+
+// The child leads a process group of its own: everything it starts is in
+// that group, unless it leaves the group on purpose.
+ChildGroup::ChildGroup(long a_pid) : pid(a_pid) {}
+
+ChildGroup::~ChildGroup() {
+    End();
+}
+
+void ChildGroup::End() {
+    if (pid > 0)
+        kill(-static_cast<pid_t>(pid), SIGKILL);
+}
 
 EndingSignalsHeld::EndingSignalsHeld() {
     const sigset_t held = EndingSignals();

@@ -138,6 +138,22 @@ private:
     sigset_t before;
 #endif
 };
+// A child process started elsewhere (by wxExecute, on Linux as the leader
+// of a process group of its own) with every process it starts: a Job object
+// on Windows, the process group on Linux. End() ends them all at once; so
+// does the end of the ChildGroup, for whatever is still running then.
+class ChildGroup {
+public:
+    explicit ChildGroup(long a_pid);
+    ~ChildGroup();
+    ChildGroup(const ChildGroup&) = delete;
+    ChildGroup& operator=(const ChildGroup&) = delete;
+    void End();
+
+private:
+    long pid;
+    std::intptr_t job = 0;
+};
 // Makes handler the handler of SIGINT and SIGTERM, but for a signal this
 // process was started to ignore. The handler runs with both held off.
 void OnEndingSignals(void (*handler)(int));
