@@ -113,6 +113,10 @@ Exam& ExamTxt::readTxtFile(const std::string& filename) {
     std::string str;
     while (GetNextSubelement(infile, str)) {
         DoSubelementCleanup();
+        if (exam->subelement.size() >= PoolFormat::kMostSubelements)
+            throw std::runtime_error("it has more than " +
+                                     std::to_string(PoolFormat::kMostSubelements) +
+                                     " subelements, more than a pool may hold");
         subelement = std::make_unique<Subelement>();
         GetSubelementInfo(*subelement, str);
         CheckLength(subelement->name, PoolFormat::kLongestTitle,

@@ -39,6 +39,9 @@ constexpr const char* kContinuation = "   ";
 constexpr std::size_t kLongestTitle = 200;     // of a subelement or a group
 constexpr std::size_t kLongestQuestion = 2000; // a question's text
 constexpr std::size_t kLongestChoice = 1000;   // each of its choices
+// The most subelements a pool may hold: each is a line of the format
+// dialog and a row of the Progress window. A published pool has ten.
+constexpr std::size_t kMostSubelements = 100;
 // The number of characters of UTF-8 text (its bytes that begin one).
 std::size_t Characters(const std::string& text);
 // The text cut to at most `most` characters, the last of them an ellipsis

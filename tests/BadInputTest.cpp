@@ -168,6 +168,14 @@ TEST(BadInput, TextsLongerThanAPoolMayHoldAreRefused) {
         {"the last choice of 8 MB",
          subelement + "K1A01 (A)\nText?\nA. one\nB. two\nC. three\nD. " + line + "\n~~\n",
          "a choice of question K1A01 is longer than 1000 characters, more than a pool may hold"},
+        {"a thousand subelements",
+         [] {
+             std::string subelements;
+             for (int n = 0; n < 1000; ++n)
+                 subelements += "SUBELEMENT K1 - A - [x]\n" + Block("K1A01");
+             return subelements;
+         }(),
+         "it has more than 100 subelements, more than a pool may hold"},
         {"the longest texts",
          "SUBELEMENT K1 - " + longest(200) + " - [x]\n" + "K1A01 (A)\n" + longest(2000) + "\nA. " +
              longest(1000) + "\nB. two\nC. three\nD. " + longest(1000) + "\n~~\n",
