@@ -370,10 +370,14 @@ bool Main::ConfirmStopTest(wxWindow* question_window) {
     wxMessageDialog ask(question_window,
                         L"Stop this test and see the results of the answers so far?", L"Stop Test",
                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    ask.SetExtendedMessage(history && history->Usable()
-                               ? L"The answers checked so far are kept in your study history."
-                               : L"The answers checked so far are not kept: the study history "
-                                 L"cannot be used during this run.");
+    ask.SetExtendedMessage(
+        history && history->Keeping()
+            ? L"The answers checked so far are kept in your study history."
+        : history && history->Usable()
+            ? L"Not every answer checked so far is kept in your study history: the latest could "
+              L"not be written."
+            : L"The answers checked so far are not kept: the study history cannot be used during "
+              L"this run.");
     ask.SetYesNoLabels(L"&Stop Test", L"&Go On");
     return ask.ShowModal() == wxID_YES;
 }

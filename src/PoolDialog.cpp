@@ -53,7 +53,7 @@ std::string Outcome(const ImportReport& report, const PoolEdition::Date& today) 
     if (report.warnings.size() == 1)
         said += " One question or figure was left out: " + report.warnings[0] + ".";
     else if (!report.warnings.empty())
-        said += " " + std::to_string(report.warnings.size()) +
+        said += " " + std::to_string(report.warnings_given) +
                 " questions or figures were left out; zorvane-import --check lists them.";
     return said;
 }

@@ -205,6 +205,39 @@ std::string Replace(const std::string& path, const std::string& content) {
 EndingSignalsHeld::EndingSignalsHeld() = default;
 EndingSignalsHeld::~EndingSignalsHeld() = default;
 
+// The job holds the child, and every process it starts from then on; it ends
+// them when it is closed. A child it cannot hold is ended alone.
+ChildGroup::ChildGroup(long a_pid) : pid(a_pid) {
+    HANDLE created = CreateJobObjectW(nullptr, nullptr);
+    HANDLE process =
+        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (created && process &&
+        SetInformationJobObject(created, JobObjectExtendedLimitInformation, &info, sizeof info) &&
+        AssignProcessToJobObject(created, process))
+        job = reinterpret_cast<std::intptr_t>(created);
+    else if (created)
+        CloseHandle(created);
+    if (process)
+        CloseHandle(process);
+}
+
+ChildGroup::~ChildGroup() {
+    End();
+    if (job)
+        CloseHandle(reinterpret_cast<HANDLE>(job));
+}
+
+void ChildGroup::End() {
+    if (job) {
+        TerminateJobObject(reinterpret_cast<HANDLE>(job), 1);
+    } else if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+}
+
 void OnEndingSignals(void (*handler)(int)) {
     for (int signal_number : {SIGINT, SIGTERM})
         std::signal(signal_number, handler);
@@ -412,6 +445,24 @@ std::intptr_t LockFolder(const std::string& path) {
 void UnlockFolder(std::intptr_t lock) {
     ReleaseMutex(reinterpret_cast<HANDLE>(lock));
     CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
+bool ByteLockedElsewhere(const std::string& name, long long offset) {
+    HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // A lock taken and let go at once: Windows has no call that only asks.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const bool locked =
+        !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+    if (!locked)
+        UnlockFileEx(file, 0, 1, 0, &at);
+    CloseHandle(file);
+    return locked;
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) {
@@ -722,6 +773,20 @@ void UnlockFolder(std::intptr_t lock) {
     close(static_cast<int>(lock));
 }
 
+bool ByteLockedElsewhere(const std::string& name, long long offset) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = static_cast<off_t>(offset);
+    probe.l_len = 1;
+    const bool locked = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return locked;
+}
+
 namespace {
 
 // Writes all of content, or sets errno and returns false.
@@ -885,6 +950,19 @@ sigset_t EndingSignals() {
 }
 
 } // namespace
+
+// The child leads a process group of its own: everything it starts is in
+// that group, unless it leaves the group on purpose.
+ChildGroup::ChildGroup(long a_pid) : pid(a_pid) {}
+
+ChildGroup::~ChildGroup() {
+    End();
+}
+
+void ChildGroup::End() {
+    if (pid > 0)
+        kill(-static_cast<pid_t>(pid), SIGKILL);
+}
 
 EndingSignalsHeld::EndingSignalsHeld() {
     const sigset_t held = EndingSignals();

@@ -62,6 +62,10 @@ std::string Replace(const std::string& path, const std::string& content);
 
 // The arguments after the program's name, as UTF-8 on Windows.
 std::vector<std::string> Arguments(int argc, char** argv);
+// Whether another process holds a lock on the byte at offset of the file:
+// SQLite's connections to a database in WAL mode each hold one on its -shm
+// file. False when the file cannot be opened.
+bool ByteLockedElsewhere(const std::string& name, long long offset);
 // The user's own data folder of the program and the importer, or empty when
 // the system names none.
 std::string UserDataFolder();
@@ -133,6 +137,22 @@ private:
 #ifndef _WIN32
     sigset_t before;
 #endif
+};
+// A child process started elsewhere (by wxExecute, on Linux as the leader
+// of a process group of its own) with every process it starts: a Job object
+// on Windows, the process group on Linux. End() ends them all at once; so
+// does the end of the ChildGroup, for whatever is still running then.
+class ChildGroup {
+public:
+    explicit ChildGroup(long a_pid);
+    ~ChildGroup();
+    ChildGroup(const ChildGroup&) = delete;
+    ChildGroup& operator=(const ChildGroup&) = delete;
+    void End();
+
+private:
+    long pid;
+    std::intptr_t job = 0;
 };
 // Makes handler the handler of SIGINT and SIGTERM, but for a signal this
 // process was started to ignore. The handler runs with both held off.
