@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,65 @@ void ReadPool(benchmark::State& state, const std::string& path, int expected_que
     state.counters["ratio_to_getline"] = reader_seconds / getline_seconds;
 }
 
+// A crafted pool file within the 16 MB the program reads: the time from
+// opening it to its refusal (or, for texts of the longest length allowed,
+// to the finished pool), after which the program shows a message, or the
+// format dialog with at most 100 subelements of at most 200 characters.
+void ReadCrafted(benchmark::State& state, const std::string& path) {
+    bool refused = false;
+    for (auto _ : state) {
+        ExamTxt reader;
+        const Clock::time_point start = Clock::now();
+        try {
+            benchmark::DoNotOptimize(reader.readTxtFile(path).question_num);
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    state.counters["file_bytes"] = static_cast<double>(FileSize(path));
+    state.counters["refused"] = refused;
+}
+
+// The crafted pools, written once into the system's temporary folder.
+std::vector<std::pair<std::string, std::string>> CraftedPools() {
+    const std::string header = "Effective=2030-07-01\nPeriod=2030\nName=Kestrel\n\n";
+    const auto question = [](const std::string& id, const std::string& text,
+                             const std::string& choice) {
+        return id + " (A)\n" + text + "\nA. " + choice + "\nB. " + choice + "\nC. " + choice +
+               "\nD. " + choice + "\n~~\n";
+    };
+    std::string longest = header;
+    for (int sub = 0; sub < 10 && longest.size() < (15u << 20); ++sub) {
+        longest +=
+            "SUBELEMENT K" + std::to_string(sub) + " - " + std::string(200, 't') + " - [x]\n";
+        for (char group = 'A'; group <= 'Z'; ++group)
+            for (int n = 10; n < 20 && longest.size() < (15u << 20); ++n)
+                longest += question("K" + std::to_string(sub) + group + std::to_string(n),
+                                    std::string(2000, 'q'), std::string(1000, 'c'));
+    }
+    std::string subelements = header;
+    while (subelements.size() < (15u << 20))
+        subelements += "SUBELEMENT K1 - A - [x]\n" + question("K1A01", "q", "c");
+    const std::vector<std::pair<std::string, std::string>> contents = {
+        {"title_8MB", header + "SUBELEMENT K1 - " + std::string(8u << 20, 't') + " - [x]\n" +
+                          question("K1A01", "q", "c")},
+        {"question_15MB", header + "SUBELEMENT K1 - A - [x]\n" +
+                              question("K1A01", std::string(15u << 20, 'q'), "c")},
+        {"subelements_15MB", subelements},
+        {"longest_texts_15MB", longest},
+    };
+    std::vector<std::pair<std::string, std::string>> pools;
+    for (const auto& [name, content] : contents) {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("zorvane-crafted-" + name + ".txt"))
+                .string();
+        std::ofstream(path, std::ios::binary) << content;
+        pools.emplace_back(name, path);
+    }
+    return pools;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,6 +163,11 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+
+    for (const auto& [name, path] : CraftedPools())
+        benchmark::RegisterBenchmark(("ReadCrafted/" + name).c_str(), ReadCrafted, path)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -66,7 +66,7 @@ std::string CheckReport::FormatReport() const {
 
     out << Pad("Subelement", 44) << Pad("Groups", 10) << Pad("Questions", 12) << "Withdrawn\n";
     int stated_groups = 0, stated_questions = 0;
-    std::vector<std::string> withdrawn, no_answer, incomplete;
+    std::vector<std::string> withdrawn, no_answer, incomplete, too_long;
     for (const PublishedPool::Subelement& sub : pool.subelement) {
         int questions = 0;
         for (const PublishedPool::Group& group : sub.group)
@@ -82,6 +82,7 @@ std::string CheckReport::FormatReport() const {
         withdrawn.insert(withdrawn.end(), sub.withdrawn.begin(), sub.withdrawn.end());
         no_answer.insert(no_answer.end(), sub.no_answer.begin(), sub.no_answer.end());
         incomplete.insert(incomplete.end(), sub.incomplete.begin(), sub.incomplete.end());
+        too_long.insert(too_long.end(), sub.too_long.begin(), sub.too_long.end());
     }
     out << Pad("Total", 44) << Pad(Against(pool.GroupCount(), stated_groups), 10)
         << Pad(Against(pool.QuestionCount(), stated_questions), 12) << withdrawn.size() << '\n';
@@ -90,6 +91,8 @@ std::string CheckReport::FormatReport() const {
     out << "Withdrawn questions, left out: " << List(withdrawn) << '\n';
     out << "Questions without a correct letter, left out: " << List(no_answer) << '\n';
     out << "Questions without text or four choices, left out: " << List(incomplete) << '\n';
+    if (!too_long.empty())
+        out << "Questions with a text or choice too long, left out: " << List(too_long) << '\n';
     out << "Lines of the pool body that belong to no question: " << pool.ignored.size() << '\n';
     for (const std::string& line : pool.ignored)
         out << "  " << line << '\n';

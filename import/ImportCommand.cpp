@@ -8,6 +8,7 @@
 #include "PlatformFiles.h"
 #include "PoolDocument.h"
 #include "PoolEdition.h"
+#include "PoolFormat.h"
 #include "PoolTextParser.h"
 #include "PoolWriter.h"
 #include "PublishedPool.h"
@@ -324,6 +325,12 @@ void ImportCommand::ImportPool(const PublishedPool& pool, const FigureImages& fi
             Tell("warning", id + " names no correct letter; left out", out, err);
         for (const std::string& id : sub.incomplete)
             Tell("warning", id + " lacks its text or a choice; left out", out, err);
+        for (const std::string& id : sub.too_long)
+            Tell("warning",
+                 id + " has a text longer than " + std::to_string(PoolFormat::kLongestQuestion) +
+                     " characters or a choice longer than " +
+                     std::to_string(PoolFormat::kLongestChoice) + " characters; left out",
+                 out, err);
     }
     for (const std::string& problem : figures.Problems())
         Tell("warning", problem, out, err);

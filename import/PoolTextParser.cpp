@@ -370,7 +370,8 @@ void PoolTextParser::ReadBodyLine(const std::string& line) {
         StartQuestion(text);
     } else if (IsGroupLine(text)) {
         group_letter = text[2];
-        group_title = TrimRight(text.substr(SkipSeparators(text, 3)));
+        group_title = PoolFormat::Shortened(TrimRight(text.substr(SkipSeparators(text, 3))),
+                                            PoolFormat::kLongestTitle);
     } else {
         pool.ignored.push_back(text);
     }
@@ -408,8 +409,10 @@ void PoolTextParser::StartSubelement(const std::string& line) {
     subelement.id = HeadingId(line);
     const std::size_t title = SkipSeparators(line, SkipSpaces(line, 10) + 2);
     const std::size_t open = line.find('[', title);
-    subelement.title = TrimRight(
-        line.substr(title, open == std::string::npos ? std::string::npos : open - title), true);
+    subelement.title = PoolFormat::Shortened(
+        TrimRight(line.substr(title, open == std::string::npos ? std::string::npos : open - title),
+                  true),
+        PoolFormat::kLongestTitle);
     if (open != std::string::npos) {
         const std::size_t close = line.find(']', open);
         subelement.counts = CollapseSpaces(ReplaceDashes(
@@ -466,6 +469,13 @@ void PoolTextParser::FinishQuestion() {
     }
     if (!finished->correct) {
         subelement.no_answer.push_back(finished->id);
+        return;
+    }
+    bool too_long = PoolFormat::Characters(finished->text) > PoolFormat::kLongestQuestion;
+    for (const std::string& choice : finished->choice)
+        too_long = too_long || PoolFormat::Characters(choice) > PoolFormat::kLongestChoice;
+    if (too_long) {
+        subelement.too_long.push_back(finished->id);
         return;
     }
     // The figure the program will look up for this question.

@@ -8,6 +8,7 @@
 #include "PlatformFiles.h"
 #include "PoolFormat.h"
 #include "StagedFiles.h"
+#include "TextLines.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
@@ -173,13 +174,10 @@ void PoolWriter::WritePool(const PublishedPool& pool, const Header& header,
         mode = info.st_mode & 0777;
     }
     std::vector<std::string> listed;
-    std::istringstream lines(content);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    TextLines lines(content);
+    for (std::string_view line; lines.Next(line);)
         if (!line.empty())
-            listed.push_back(line);
-    }
+            listed.emplace_back(line);
     const bool replaces = std::find(listed.begin(), listed.end(), header.name) != listed.end();
     if (!replaces && listed.size() >= Catalogue::kMostEntries)
         throw std::runtime_error(CataloguePath() + " already lists " +

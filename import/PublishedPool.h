@@ -34,6 +34,7 @@ public:
         std::vector<std::string> withdrawn;  // ids of withdrawn questions
         std::vector<std::string> no_answer;  // ids of questions without a correct letter
         std::vector<std::string> incomplete; // ids of questions without text or four choices
+        std::vector<std::string> too_long;   // ids of questions with a text or choice too long
     };
 
     int GroupCount() const;

@@ -1,5 +1,6 @@
 #include "ReadingProcess.h"
 
+#include "ChildProcess.h"
 #include "PlatformFiles.h"
 
 #include <iterator>

@@ -1,5 +1,6 @@
 #include "StagedFiles.h"
 
+#include "EndingSignals.h"
 #include "PlatformFiles.h"
 
 #include <algorithm>

@@ -156,3 +156,7 @@ std::vector<Exam::SubelementScore> Exam::ScoreBySubelement(const TestList& test)
     }
     return asked;
 }
+
+int Exam::PassMark(int questions) {
+    return (74 * questions + 99) / 100;
+}

@@ -15,6 +15,10 @@ public:
 
     void shuffle_subelements();
 
+    // The right answers an exam of `questions` questions needs to pass: 74 %,
+    // rounded up (26 of 35, 37 of 50).
+    static int PassMark(int questions);
+
     // One question from every topic, drawn at random. No test changes the
     // pool: its order is the same for every test of a run.
     std::unique_ptr<TestList> GetSampleTest(bool shuffle) const;

@@ -4,6 +4,7 @@
 #include "PoolFormat.h"
 
 #include <istream>
+#include <stdexcept>
 #include <streambuf>
 #include <string_view>
 
@@ -82,6 +83,14 @@ std::string ChoiceText(const std::string& line) {
     return text;
 }
 
+// A pool with a text longer than the program lays out in a moment is
+// refused: the importer never writes one.
+void CheckLength(const std::string& text, std::size_t most, const std::string& what) {
+    if (text.size() > most && PoolFormat::Characters(text) > most)
+        throw std::runtime_error(what + " is longer than " + std::to_string(most) +
+                                 " characters, more than a pool may hold");
+}
+
 } // namespace
 
 ExamTxt::ExamTxt() = default;
@@ -104,8 +113,14 @@ Exam& ExamTxt::readTxtFile(const std::string& filename) {
     std::string str;
     while (GetNextSubelement(infile, str)) {
         DoSubelementCleanup();
+        if (exam->subelement.size() >= PoolFormat::kMostSubelements)
+            throw std::runtime_error("it has more than " +
+                                     std::to_string(PoolFormat::kMostSubelements) +
+                                     " subelements, more than a pool may hold");
         subelement = std::make_unique<Subelement>();
         GetSubelementInfo(*subelement, str);
+        CheckLength(subelement->name, PoolFormat::kLongestTitle,
+                    "the title of subelement " + exam->letter + subelement->number);
         while (GetNextQuestion(infile, str))
             ReadQuestion(infile, str);
         if (!IsSubelement(str))
@@ -222,6 +237,8 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
         }
     }
 
+    CheckLength(question.value, PoolFormat::kLongestQuestion,
+                "the text of question " + question.name);
     question.figure = PoolFormat::FigureReference(question.value, exam->letter);
 
     question.choice.reserve(4);
@@ -234,6 +251,7 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
         });
         if (!complete)
             return;
+        CheckLength(text, PoolFormat::kLongestChoice, "a choice of question " + question.name);
         if (correct_letter == 'A' + c)
             question.answer = text;
         question.choice.push_back(std::move(text));
@@ -243,6 +261,7 @@ void ExamTxt::ReadQuestion(std::istream& infile, const std::string& question_lin
     std::string text = ChoiceText(line);
     // The end of the file also ends it.
     ReadChoice(infile, text, line, PoolFormat::IsEndOfQuestion);
+    CheckLength(text, PoolFormat::kLongestChoice, "a choice of question " + question.name);
     if (correct_letter == 'D')
         question.answer = text;
     question.choice.push_back(std::move(text));

@@ -7,6 +7,7 @@
 #include "ProgressWindow.h"
 #include "StudyHistory.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -20,11 +21,9 @@
 
 namespace {
 
-// Spacing as the desktop's guidelines give it: a margin around the window,
-// less between controls that belong together, more between groups.
-constexpr int kMargin = 12;
-constexpr int kRelated = 6;
-constexpr int kGroup = 12;
+using WindowStyle::kGroup;
+using WindowStyle::kMargin;
+using WindowStyle::kRelated;
 
 // Subelements an official pool has: the topic list shows that many at once.
 constexpr int kTopicRows = 10;
@@ -63,8 +62,7 @@ FormatDialog::FormatDialog(Exam* a_exam, StudyHistory* a_history, const PoolEdit
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       exam(a_exam), history(a_history), today(a_today) {
     // Set before any control exists, so that every control inherits it.
-    SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                   wxEmptyString));
+    SetFont(WindowStyle::TextFont());
 
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
     // The student's progress with the pool comes first; Progress… below

@@ -3,40 +3,48 @@
 #include "Accessibility.h"
 #include "PlatformFiles.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/gauge.h>
+#include <wx/log.h>
 #include <wx/process.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-constexpr int kMargin = 12;
+using WindowStyle::kMargin;
 constexpr int kGaugeRange = 1000;
 // The output is read this often; the dialog shows only once the import
 // takes longer than a glance, and a cancelled importer that has not ended
 // after a while is stopped outright.
 constexpr std::chrono::milliseconds kReadEvery(50);
 constexpr std::chrono::milliseconds kShowAfter(300);
-constexpr std::chrono::seconds kCancelWait(10);
+// The importer ends by itself at once when asked; one that has not ended
+// soon after is ended outright, with everything it started.
+constexpr std::chrono::milliseconds kCancelWait(2000);
+// At most this much of the report is read at each turn, so that the window
+// keeps answering whatever the importer writes, and as fast as it writes it.
+constexpr std::size_t kReadAtOnce = 256 * 1024;
 
 std::string BaseName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What is in the stream now, without waiting for more.
-std::string Available(wxInputStream* in) {
+// What is in the stream now, up to limit bytes, without waiting for more.
+std::string Available(wxInputStream* in, std::size_t limit) {
     std::string text;
     char buffer[4096];
-    while (in && in->CanRead()) {
-        in->Read(buffer, sizeof buffer);
+    while (in && text.size() < limit && in->CanRead()) {
+        in->Read(buffer, std::min(sizeof buffer, limit - text.size()));
         if (in->LastRead() == 0)
             break;
         text.append(buffer, in->LastRead());
@@ -51,8 +59,7 @@ ImportProgress::ImportProgress(wxWindow* parent, const std::string& a_importer,
     : wxDialog(parent, wxID_ANY, L"Importing", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE),
       importer(a_importer), args(a_args), timer(this) {
-    SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                   wxEmptyString));
+    SetFont(WindowStyle::TextFont());
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
     message_st =
         new wxStaticText(this, wxID_ANY, Str2WStr("Importing " + BaseName(file) + "\xE2\x80\xA6"));
@@ -80,6 +87,7 @@ ImportProgress::ImportProgress(wxWindow* parent, const std::string& a_importer,
 
 ImportProgress::~ImportProgress() {
     timer.Stop();
+    children.reset();
     // Run() returns only once the importer has ended.
     delete process;
 }
@@ -101,11 +109,14 @@ void ImportProgress::Run() {
     for (const wxString& word : words)
         argv.push_back(word.wc_str());
     argv.push_back(nullptr);
-    pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE, process);
+    // The importer leads a group of its own, so that what it starts ends with it.
+    pid = wxExecute(argv.data(), wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE | wxEXEC_MAKE_GROUP_LEADER,
+                    process);
     if (pid <= 0) {
         Finish("the importer " + importer + " cannot be started");
         return;
     }
+    children = std::make_unique<PlatformFiles::ChildGroup>(pid);
     // As a modal dialog runs, but shown only once the import takes a while.
     const wxWindowDisabler others(this);
     wxGUIEventLoop event_loop;
@@ -121,22 +132,19 @@ void ImportProgress::Run() {
 void ImportProgress::ReadOutput() {
     if (!process)
         return;
-    pending += Available(process->GetInputStream());
+    const std::string output = Available(process->GetInputStream(), kReadAtOnce);
+    report.Take(output.data(), output.size());
     // Only the end of what it says there is kept, however much that is.
-    diagnostics += Available(process->GetErrorStream());
+    diagnostics += Available(process->GetErrorStream(), kReadAtOnce);
     if (diagnostics.size() > 4096)
         diagnostics.erase(0, diagnostics.size() - 4096);
-    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        report.Read(pending.substr(0, end));
-        pending.erase(0, end + 1);
-    }
 }
 
 void ImportProgress::OnTimer(wxTimerEvent&) {
     ReadOutput();
     const auto now = std::chrono::steady_clock::now();
-    if (cancelled && !ended && now - cancel_asked > kCancelWait)
-        wxProcess::Kill(static_cast<int>(pid), wxSIGKILL);
+    if (cancelled && !ended && now - cancel_asked > kCancelWait && children)
+        children->End();
     // Until there is something to count, the bar only says that it is busy.
     if (report.Done() > 0)
         progress_ga->SetValue(static_cast<int>(report.Done() * kGaugeRange));
@@ -172,20 +180,30 @@ void ImportProgress::Cancel() {
     cancel_asked = std::chrono::steady_clock::now();
     // The importer's own way to end on every system: it removes what it had
     // begun to write.
-    if (wxOutputStream* request = process->GetOutputStream()) {
-        const char line[] = "cancel\n";
-        request->Write(line, sizeof line - 1);
+    // An importer that no longer reads its input is ended all the same: what
+    // the toolkit would say of the broken pipe is no message for the user.
+    {
+        const wxLogNull quiet;
+        if (wxOutputStream* request = process->GetOutputStream()) {
+            const char line[] = "cancel\n";
+            request->Write(line, sizeof line - 1);
+        }
+        process->CloseOutput();
     }
-    process->CloseOutput();
     cancel_bu->Disable();
     Accessibility::Announce(message_st, L"Cancelling the import\u2026");
 }
 
 void ImportProgress::OnEnded(wxProcessEvent& event) {
+    // What is left in the pipes, as much as at any turn; anything it started
+    // and left running ends with it.
     ReadOutput();
-    if (!pending.empty())
-        report.Read(pending);
-    pending.clear();
+    report.End();
+    if (children)
+        children->End();
+    // An outcome counts only from an importer that ended well.
+    if (event.GetExitCode() != 0 && report.error.empty())
+        report.pool.clear();
     if (!report.Succeeded() && report.error.empty() && !cancelled) {
         // Its last words on standard error, say a crash report.
         std::string said = diagnostics;

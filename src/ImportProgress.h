@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ImportReport.h"
+#include "PlatformFiles.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,10 +50,10 @@ private:
     std::string importer;
     std::vector<std::string> args;
     ImportReport report;
-    std::string pending;     // output read, short of its line break
     std::string diagnostics; // what the importer wrote on standard error
     wxProcess* process = nullptr;
     long pid = 0;
+    std::unique_ptr<PlatformFiles::ChildGroup> children; // the importer and all it started
     wxGUIEventLoop* loop = nullptr;
     wxTimer timer;
     std::chrono::steady_clock::time_point started;

@@ -10,6 +10,7 @@
 #include "PoolDialog.h"
 #include "QuestionFrame.h"
 #include "ResultsFrame.h"
+#include "TextLines.h"
 #include "ReviewSchedule.h"
 #include "utils.h"
 
@@ -203,19 +204,12 @@ std::unique_ptr<std::vector<UserQuestion>> Main::ReadWorkListFile(const std::str
     std::vector<std::string> names;
     std::unordered_set<std::string_view> seen;
     work_list_names = 0;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string_view line(content.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    TextLines lines(content);
+    for (std::string_view line; lines.Next(line);) {
         if (!line.empty())
             ++work_list_names;
         if (in_pool.count(line) != 0 && seen.insert(line).second)
             names.emplace_back(line);
-        start = end + 1;
     }
     return exam.GetQuestionsFromList(names, shuffle);
 }
@@ -376,10 +370,14 @@ bool Main::ConfirmStopTest(wxWindow* question_window) {
     wxMessageDialog ask(question_window,
                         L"Stop this test and see the results of the answers so far?", L"Stop Test",
                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-    ask.SetExtendedMessage(history && history->Usable()
-                               ? L"The answers checked so far are kept in your study history."
-                               : L"The answers checked so far are not kept: the study history "
-                                 L"cannot be used during this run.");
+    ask.SetExtendedMessage(
+        history && history->Keeping()
+            ? L"The answers checked so far are kept in your study history."
+        : history && history->Usable()
+            ? L"Not every answer checked so far is kept in your study history: the latest could "
+              L"not be written."
+            : L"The answers checked so far are not kept: the study history cannot be used during "
+              L"this run.");
     ask.SetYesNoLabels(L"&Stop Test", L"&Go On");
     return ask.ShowModal() == wxID_YES;
 }

@@ -6,6 +6,7 @@
 #include "FileChooser.h"
 #include "ImportProgress.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -20,10 +21,8 @@ const wchar_t* const PoolDialog::kMessage = L"Select which license class questio
 
 namespace {
 
-// GNOME's spacing: 12 pixels at the window's edge and between groups, 6
-// between related controls.
-constexpr int kMargin = 12;
-constexpr int kRelated = 6;
+using WindowStyle::kMargin;
+using WindowStyle::kRelated;
 
 const wchar_t* const kPublisher =
     L"The official question pools are published by the question pool committee of the NCVEC "
@@ -54,7 +53,7 @@ std::string Outcome(const ImportReport& report, const PoolEdition::Date& today) 
     if (report.warnings.size() == 1)
         said += " One question or figure was left out: " + report.warnings[0] + ".";
     else if (!report.warnings.empty())
-        said += " " + std::to_string(report.warnings.size()) +
+        said += " " + std::to_string(report.warnings_given) +
                 " questions or figures were left out; zorvane-import --check lists them.";
     return said;
 }
@@ -69,8 +68,7 @@ PoolDialog::PoolDialog(const Catalogue& a_catalogue, const PoolEdition::Date& a_
       catalogue(a_catalogue), today(a_today), program_folder(a_program_folder),
       user_folder(a_user_folder), importer(a_importer), last_pool(a_last_pool) {
     // Set before any control exists, so that every control inherits it.
-    SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                   wxEmptyString));
+    SetFont(WindowStyle::TextFont());
 
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
     auto* choice_sizer = new wxBoxSizer(wxVERTICAL);

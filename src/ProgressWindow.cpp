@@ -4,6 +4,7 @@
 #include "Exam.h"
 #include "StudyHistory.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>
@@ -28,10 +29,8 @@ wxColour ProgressWindow::LineColour() {
 
 namespace {
 
-// GNOME's spacing: 12 pixels at the window's edge and between groups, 6
-// between related controls.
-constexpr int kMargin = 12;
-constexpr int kRelated = 6;
+using WindowStyle::kMargin;
+using WindowStyle::kRelated;
 
 // A bar of three parts drawn in the window: right the last time, wrong the
 // last time, never seen. A subelement's bar takes the keyboard, so that a
@@ -114,10 +113,8 @@ ProgressWindow::ProgressWindow(wxWindow* parent, const Exam& a_exam, StudyHistor
     : wxDialog(parent, wxID_ANY, Str2WStr("Progress \xE2\x80\x94 " + a_exam.name),
                wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       exam(a_exam), history(a_history), today(a_today) {
-    SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                   wxEmptyString));
-    const wxFont bold(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
-                      wxEmptyString);
+    SetFont(WindowStyle::TextFont());
+    const wxFont bold = WindowStyle::TextFont(wxFONTWEIGHT_BOLD);
     auto* top_sizer = new wxBoxSizer(wxVERTICAL);
 
     summary_st = new wxStaticText(this, wxID_ANY, wxEmptyString);

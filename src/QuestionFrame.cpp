@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "UserQuestion.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/colour.h>
 #include <wx/dcclient.h>
@@ -52,9 +53,7 @@ private:
 } // namespace
 
 wxFont QuestionFrame::TextFont(wxFontWeight weight) {
-    const int desktop = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
-    return wxFont(std::max(12, desktop), wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false,
-                  wxEmptyString);
+    return WindowStyle::TextFont(weight);
 }
 
 wxColour QuestionFrame::HighlightColour() {

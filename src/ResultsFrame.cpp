@@ -1,12 +1,13 @@
 #include "ResultsFrame.h"
 
 #include "Accessibility.h"
+#include "Exam.h"
 #include "FigureWindow.h"
 #include "FileChooser.h"
 #include "Main.h"
-#include "PassChance.h"
 #include "PlatformFiles.h"
 #include "utils.h"
+#include "WindowStyle.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -29,19 +30,15 @@
 
 namespace {
 
-// Spacing as the desktop's guidelines give it: a margin around the window,
-// less between controls that belong together, more between groups.
-constexpr int kMargin = 12;
-constexpr int kRelated = 6;
-constexpr int kGroup = 12;
+using WindowStyle::kGroup;
+using WindowStyle::kMargin;
+using WindowStyle::kRelated;
 
 // Keys pressed this soon after the window opens were meant for the question
 // window before it (a second Enter, a held key's repeats): they do nothing.
 constexpr long kKeyGuardMs = 500;
 
-wxFont TextFont(wxFontWeight weight) {
-    return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
-}
+using WindowStyle::TextFont;
 
 // Makes a line of text as wide as its font needs. Before the window is first
 // shown the toolkit measures a label in its default font, not the window's
@@ -196,7 +193,7 @@ void ResultsFrame::GetPercentString() {
     std::ostringstream text;
     text << std::fixed << std::setprecision(1) << percent << " %";
     percent_string = text.str();
-    passed = percent < 74.0 ? "failed" : "passed";
+    passed = UserQuestion::total_correct < Exam::PassMark(out_of) ? "failed" : "passed";
 }
 
 std::string ResultsFrame::CountsText(FormatDialog::Formats format) {
@@ -219,7 +216,7 @@ void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& q
         const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
         auto* needed_st =
             new wxStaticText(this, wxID_ANY,
-                             Str2WStr(std::to_string(PassChance::PassMark(total)) + " of " +
+                             Str2WStr(std::to_string(Exam::PassMark(total)) + " of " +
                                       std::to_string(total) + " right are needed"));
         FitText(needed_st);
         Accessibility::SetLabelFor(needed_st, nullptr);

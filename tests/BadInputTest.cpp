@@ -68,28 +68,41 @@ TEST(BadInput, EmptyFileGivesAnEmptyPool) {
 }
 
 TEST(BadInput, ArbitraryBytesNeitherCrashNorHang) {
+    // Twenty pools of noise: each is read, or refused for a text longer than
+    // a pool may hold (a choice that runs on over the noise).
     std::srand(1234);
-    std::string noise = std::string(kHeader) + "SUBELEMENT K1 - A - [x]\n";
     const char pieces[][8] = {"K1A01 (", "A. ",  "B. ", "C. ", "D- ", "D. ", "~~",
                               "\n",      "\r\n", " ",   "[",   "]",   "-",   "SUBELEM"};
-    for (int i = 0; i < 20000; ++i) {
-        if (std::rand() % 3 == 0)
-            noise += static_cast<char>(std::rand() % 256);
-        else
-            noise += pieces[std::rand() % (sizeof pieces / sizeof pieces[0])];
-    }
-    const Exam exam = ReadPool(noise);
-    int counted = 0;
-    for (const Subelement& s : exam.subelement) {
-        for (const Topic& t : s.topic) {
-            EXPECT_GT(t.question_num, 0);
-            for (const Question& q : t.question) {
-                EXPECT_EQ(q.choice.size(), 4u);
-                ++counted;
+    int read = 0;
+    for (int pool = 0; pool < 20; ++pool) {
+        std::string noise = std::string(kHeader) + "SUBELEMENT K1 - A - [x]\n";
+        for (int i = 0; i < 1000; ++i) {
+            if (std::rand() % 3 == 0)
+                noise += static_cast<char>(std::rand() % 256);
+            else
+                noise += pieces[std::rand() % (sizeof pieces / sizeof pieces[0])];
+        }
+        try {
+            const Exam exam = ReadPool(noise);
+            int counted = 0;
+            for (const Subelement& s : exam.subelement) {
+                for (const Topic& t : s.topic) {
+                    EXPECT_GT(t.question_num, 0);
+                    for (const Question& q : t.question) {
+                        EXPECT_EQ(q.choice.size(), 4u);
+                        ++counted;
+                    }
+                }
             }
+            EXPECT_EQ(counted, exam.question_num);
+            ++read;
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("more than a pool may hold"),
+                      std::string::npos)
+                << error.what();
         }
     }
-    EXPECT_EQ(counted, exam.question_num);
+    EXPECT_GT(read, 10);
 }
 
 TEST(BadInput, PoolOfManyMegabytesIsReadCompletely) {
@@ -123,25 +136,64 @@ TEST(BadInput, PoolOfManyMegabytesIsReadCompletely) {
     EXPECT_EQ(exam.subelement[9].topic[25].question[39].name, "K9Z49");
 }
 
-TEST(BadInput, LinesOfManyMegabytesAreKeptWhole) {
-    // A question text of one line of eight megabytes.
+TEST(BadInput, TextsLongerThanAPoolMayHoldAreRefused) {
+    // Lines of many megabytes where the program would lay them out, and the
+    // longest texts a pool may hold, in characters of two bytes each.
     const std::string line(8u << 20, 'x');
-    const Exam long_line =
-        ReadPool(std::string(kHeader) + "SUBELEMENT K1 - A - [x]\n" + Block("K1A01", line));
-    ASSERT_EQ(long_line.question_num, 1);
-    EXPECT_TRUE(long_line.subelement[0].topic[0].question[0].value == line);
-
-    // A heading that never closes runs on to the end of a file of four million lines.
-    std::string rest, joined = "Never closed";
-    for (int i = 0; i < 4'000'000; ++i) {
-        rest += "x\n";
-        joined += " x";
+    std::string never_closed;
+    for (int i = 0; i < 4'000'000; ++i)
+        never_closed += "x\n";
+    const auto longest = [](std::size_t characters) {
+        std::string text;
+        for (std::size_t n = 0; n < characters; ++n)
+            text += "\xC3\xA9"; // é
+        return text;
+    };
+    const std::string subelement = "SUBELEMENT K1 - A - [x]\n";
+    const struct {
+        const char* what;
+        std::string pool;
+        std::string refused; // empty: read whole
+    } cases[] = {
+        {"a question of one line of 8 MB", subelement + Block("K1A01", line),
+         "the text of question K1A01 is longer than 2000 characters, more than a pool may hold"},
+        {"a subelement title of 8 MB", "SUBELEMENT K1 - " + line + " - [x]\n" + Block("K1A01"),
+         "the title of subelement K1 is longer than 200 characters, more than a pool may hold"},
+        {"a heading that never closes, over four million lines",
+         "SUBELEMENT K1 - Never closed\n" + never_closed,
+         "the title of subelement K1 is longer than 200 characters, more than a pool may hold"},
+        {"a choice of 8 MB",
+         subelement + "K1A01 (A)\nText?\nA. one\nB. " + line + "\nC. three\nD. four\n~~\n",
+         "a choice of question K1A01 is longer than 1000 characters, more than a pool may hold"},
+        {"the last choice of 8 MB",
+         subelement + "K1A01 (A)\nText?\nA. one\nB. two\nC. three\nD. " + line + "\n~~\n",
+         "a choice of question K1A01 is longer than 1000 characters, more than a pool may hold"},
+        {"a thousand subelements",
+         [] {
+             std::string subelements;
+             for (int n = 0; n < 1000; ++n)
+                 subelements += "SUBELEMENT K1 - A - [x]\n" + Block("K1A01");
+             return subelements;
+         }(),
+         "it has more than 100 subelements, more than a pool may hold"},
+        {"the longest texts",
+         "SUBELEMENT K1 - " + longest(200) + " - [x]\n" + "K1A01 (A)\n" + longest(2000) + "\nA. " +
+             longest(1000) + "\nB. two\nC. three\nD. " + longest(1000) + "\n~~\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string refused;
+        try {
+            const Exam exam = ReadPool(std::string(kHeader) + c.pool);
+            ASSERT_EQ(exam.question_num, 1);
+            EXPECT_EQ(exam.subelement[0].name, longest(200));
+            EXPECT_EQ(exam.subelement[0].topic[0].question[0].value, longest(2000));
+        } catch (const std::runtime_error& error) {
+            refused = error.what();
+        }
+        EXPECT_EQ(refused, c.refused);
     }
-    const Exam open_heading =
-        ReadPool(std::string(kHeader) + "SUBELEMENT K1 - Never closed\n" + rest);
-    ASSERT_EQ(open_heading.subelement.size(), 1u);
-    EXPECT_TRUE(open_heading.subelement[0].name == joined);
-    EXPECT_EQ(open_heading.question_num, 0);
 }
 
 TEST(BadInput, BytesAbove127AreKeptAsRead) {

@@ -1,5 +1,6 @@
 // Child processes held to limits: what a PDF is read in.
 
+#include "ChildProcess.h"
 #include "PlatformFiles.h"
 
 #include <gtest/gtest.h>

@@ -73,6 +73,19 @@ protected:
         return count;
     }
 
+    // Runs sql on the file directly, as another program would.
+    static void Execute(const std::string& path, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
+
+    std::string AsideName(const std::string& why) const {
+        return dir.path() + "/zorvane/history." + why + "-" + PoolEdition::Today().Iso() +
+               ".sqlite";
+    }
+
     static const StudyHistory::Pool kPool;
     TempDir dir;
     std::vector<std::string> told;
@@ -132,17 +145,35 @@ TEST_F(History, FirstVersionIsTakenUpWithEveryAnswer) {
     std::filesystem::create_directories(dir.path() + "/zorvane");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    // Its tables in the very words the first version wrote them: the program
+    // knows a file of that version by them.
     const char* const version_1 = R"(
 PRAGMA journal_mode = WAL;
-CREATE TABLE pools (id INTEGER PRIMARY KEY, name TEXT NOT NULL, effective TEXT NOT NULL,
-                    UNIQUE (name, effective));
-CREATE TABLE answers (pool INTEGER NOT NULL REFERENCES pools (id), question TEXT NOT NULL,
-                      time INTEGER NOT NULL, correct INTEGER NOT NULL);
-CREATE TABLE questions (pool INTEGER NOT NULL REFERENCES pools (id), question TEXT NOT NULL,
-                        answers INTEGER NOT NULL, recent INTEGER NOT NULL,
-                        last_day INTEGER NOT NULL, box INTEGER NOT NULL,
-                        PRIMARY KEY (pool, question)) WITHOUT ROWID;
-CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE pools (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    effective TEXT NOT NULL,
+    UNIQUE (name, effective)
+);
+CREATE TABLE answers (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    time INTEGER NOT NULL, -- seconds since 1970-01-01 UTC
+    correct INTEGER NOT NULL -- 1 right, 0 wrong
+);
+CREATE TABLE questions (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    answers INTEGER NOT NULL,
+    recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    box INTEGER NOT NULL,
+    PRIMARY KEY (pool, question)
+) WITHOUT ROWID;
+CREATE TABLE settings (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
 INSERT INTO pools VALUES (1, 'Kestrel', '2030-07-01');
 INSERT INTO answers VALUES (1, 'K1A01', 1900000000, 1), (1, 'K1A02', 1900000100, 0),
                            (1, 'K1A01', 1900864000, 1), (1, 'K1A01', 1900864100, 0);
@@ -183,6 +214,12 @@ PRAGMA user_version = 1;
     // And new answers go on from there.
     EXPECT_TRUE(history->Record(kPool, "K1A02", true, 1900864200, tenth_day));
     EXPECT_EQ(history->Records(kPool)["K1A02"].answers, 2);
+    // The file brought up to date is the program's own when opened again.
+    history.reset();
+    history = Open();
+    EXPECT_TRUE(history->Usable());
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(history->Records(kPool)["K1A02"].answers, 2);
 }
 
 TEST_F(History, SecondVersionIsTakenUpWithEveryPace) {
@@ -191,19 +228,42 @@ TEST_F(History, SecondVersionIsTakenUpWithEveryPace) {
     std::filesystem::create_directories(dir.path() + "/zorvane");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    // Its tables in the very words the second version wrote them.
     const char* const version_2 = R"(
 PRAGMA journal_mode = WAL;
-CREATE TABLE pools (id INTEGER PRIMARY KEY, name TEXT NOT NULL, effective TEXT NOT NULL,
-                    UNIQUE (name, effective));
-CREATE TABLE answers (pool INTEGER NOT NULL REFERENCES pools (id), question TEXT NOT NULL,
-                      time INTEGER NOT NULL, correct INTEGER NOT NULL, day INTEGER);
-CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
-CREATE TABLE questions (pool INTEGER NOT NULL REFERENCES pools (id), question TEXT NOT NULL,
-                        answers INTEGER NOT NULL, recent INTEGER NOT NULL,
-                        last_day INTEGER NOT NULL, first_right INTEGER NOT NULL,
-                        stability REAL NOT NULL, difficulty REAL NOT NULL, k_k REAL NOT NULL,
-                        k_n REAL NOT NULL, n_k REAL NOT NULL, n_n REAL NOT NULL,
-                        PRIMARY KEY (pool, question)) WITHOUT ROWID;
+CREATE TABLE pools (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    effective TEXT NOT NULL,
+    UNIQUE (name, effective)
+);
+CREATE TABLE answers (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    time INTEGER NOT NULL, -- seconds since 1970-01-01 UTC
+    correct INTEGER NOT NULL, -- 1 right, 0 wrong
+    day INTEGER -- the local calendar day it was given on, days since 1970-01-01
+);
+CREATE TABLE settings (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE questions (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    answers INTEGER NOT NULL,
+    recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    first_right INTEGER NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    k_k REAL NOT NULL,
+    k_n REAL NOT NULL,
+    n_k REAL NOT NULL,
+    n_n REAL NOT NULL,
+    PRIMARY KEY (pool, question)
+) WITHOUT ROWID;
 INSERT INTO pools VALUES (1, 'Kestrel', '2030-07-01');
 INSERT INTO answers VALUES (1, 'K1A01', 1900000000, 1, 22000), (1, 'K1A01', 1900864000, 0, 22010),
                            (1, 'K1A01', 1900864100, 1, 22010);
@@ -304,7 +364,15 @@ TEST_F(History, DamagedFileIsMovedAsideAndANewHistoryBegun) {
     ASSERT_GT(page, 1);
     ASSERT_GE(damaged_page.size(), static_cast<std::size_t>(page) * 4096);
     std::memset(&damaged_page[static_cast<std::size_t>(page - 1) * 4096], 0x55, 4096);
-    const std::string cases[] = {std::string(5000, 'x'), damaged_page};
+    // 4 KB of random bytes where the answers are, read by nothing at start.
+    const long long answers_page = Count(whole, "SELECT rootpage FROM sqlite_schema WHERE name = "
+                                                "'answers'");
+    std::string damaged_answers = ReadWholeFile(whole);
+    ASSERT_GT(answers_page, 1);
+    for (std::size_t n = 0; n < 4096; ++n)
+        damaged_answers[static_cast<std::size_t>(answers_page - 1) * 4096 + n] =
+            static_cast<char>((n * 7919 + 13) % 251);
+    const std::string cases[] = {std::string(5000, 'x'), damaged_page, damaged_answers};
     for (const std::string& content : cases) {
         std::filesystem::remove_all(dir.path() + "/zorvane");
         std::filesystem::create_directories(dir.path() + "/zorvane");
@@ -322,6 +390,134 @@ TEST_F(History, DamagedFileIsMovedAsideAndANewHistoryBegun) {
         EXPECT_EQ(ReadWholeFile(aside), content); // kept, never deleted
         EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
         EXPECT_EQ(AnswersIn(history->Records(kPool)), 1);
+    }
+}
+
+TEST_F(History, FileNotAsTheProgramMadeItIsSetAside) {
+    // Each made in the test from a history of a few answers, or from nothing.
+    struct Case {
+        const char* what;
+        bool from_history;
+        std::string sql;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a trigger that never ends", true,
+         "CREATE TRIGGER spin AFTER INSERT ON answers BEGIN SELECT count(*) FROM (WITH RECURSIVE "
+         "n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i FROM n); END;",
+         "it holds the trigger \"spin\", which Zorvane did not make"},
+        {"a trigger that floods the file", true,
+         "CREATE TABLE junk (b); CREATE TRIGGER flood AFTER INSERT ON answers BEGIN INSERT INTO "
+         "junk VALUES (zeroblob(100000000)); END;",
+         "it holds the table \"junk\", which Zorvane did not make"},
+        {"a view", true, "CREATE VIEW everything AS SELECT * FROM answers;",
+         "it holds the view \"everything\", which Zorvane did not make"},
+        {"an index", true, "CREATE INDEX slow ON answers (question);",
+         "it holds the index \"slow\", which Zorvane did not make"},
+        {"a table changed", true, "ALTER TABLE answers ADD COLUMN extra TEXT;",
+         "its table \"answers\" is not as Zorvane makes it"},
+        {"a table missing", true, "DROP TABLE settings;",
+         "it lacks the table \"settings\" that Zorvane makes"},
+        {"a version below 0", true, "PRAGMA user_version = -1;",
+         "its version number -1 is none that Zorvane writes"},
+        {"random bytes as the version", true, "PRAGMA user_version = 1517198911;",
+         "its version number 1517198911 is none that Zorvane writes"},
+        {"another program's database", false,
+         "CREATE TABLE contacts (call TEXT, name TEXT); INSERT INTO contacts VALUES ('W1AW', "
+         "'x');",
+         "it is another program's database"},
+        {"another program's database of version 1", false,
+         "CREATE TABLE contacts (call TEXT); PRAGMA user_version = 1;",
+         "it holds the table \"contacts\", which Zorvane did not make"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.path() + "/zorvane");
+        if (c.from_history) {
+            auto history = Open();
+            ASSERT_TRUE(RecordSome(*history, 5));
+        } else {
+            std::filesystem::create_directories(dir.path() + "/zorvane");
+        }
+        Execute(Path(), c.sql);
+        const std::string before = ReadWholeFile(Path());
+        told.clear();
+        auto history = Open();
+        ASSERT_TRUE(history->Usable());
+        const std::string aside = AsideName("set-aside");
+        EXPECT_EQ(told, std::vector<std::string>{"The study history " + Path() +
+                                                 " is not as Zorvane made it (" + c.reason +
+                                                 "). It is kept as " + aside +
+                                                 ", and a new history has begun."});
+        EXPECT_TRUE(ReadWholeFile(aside) == before); // kept, never deleted
+        // The new history records at once, and only what it is given.
+        EXPECT_TRUE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
+        EXPECT_TRUE(history->Keeping());
+        EXPECT_EQ(AnswersIn(history->Records(kPool)), 1);
+        EXPECT_EQ(told.size(), 1u);
+    }
+}
+
+TEST_F(History, JournalOfAnotherDatabaseIsSetAsideNotApplied) {
+    {
+        auto history = Open();
+        ASSERT_TRUE(RecordSome(*history, 200));
+    }
+    ASSERT_FALSE(FileExists(Path() + "-wal")); // written back on closing
+    // The journals of another history while it is open (its answers are all
+    // in its journal still), of another program's database, and bytes that
+    // are no journal at all.
+    const std::string other = dir.path() + "/other/history.sqlite";
+    std::string other_history_journal;
+    {
+        auto history = Open(other);
+        ASSERT_TRUE(RecordSome(*history, 11));
+        other_history_journal = ReadWholeFile(other + "-wal");
+    }
+    const std::string foreign = dir.path() + "/foreign.sqlite";
+    std::string foreign_journal;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t "
+                               "VALUES (1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        foreign_journal = ReadWholeFile(foreign + "-wal");
+        sqlite3_close(db);
+    }
+    ASSERT_GT(other_history_journal.size(), 32u);
+    ASSERT_GT(foreign_journal.size(), 32u);
+    struct Case {
+        const char* what;
+        std::string journal;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"another history's", other_history_journal, "its transactions are another database's"},
+        {"another database's", foreign_journal, "its transactions are another database's"},
+        {"random bytes", std::string(40000, 'j'), "its header is not a valid journal's"},
+    };
+    const std::string answers_file = ReadWholeFile(Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(AsideName("set-aside") + "-wal");
+        dir.Write("zorvane/history.sqlite-wal", c.journal);
+        told.clear();
+        {
+            auto history = Open();
+            ASSERT_TRUE(history->Usable());
+            EXPECT_EQ(told, std::vector<std::string>{
+                                "The study history " + Path() +
+                                " had beside it a journal that is not its own (" + c.reason +
+                                "). The journal is kept as " + AsideName("set-aside") +
+                                "-wal and was not applied; the history goes on as it was."});
+            EXPECT_TRUE(ReadWholeFile(AsideName("set-aside") + "-wal") == c.journal);
+            EXPECT_EQ(AnswersIn(history->Records(kPool)), 200); // nothing lost
+        }
+        EXPECT_TRUE(ReadWholeFile(Path()) == answers_file);
+        EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 200);
     }
 }
 
@@ -478,6 +674,8 @@ TEST_F(History, FilesThatCannotBeUsedAreSaidOnce) {
         for (int n = 0; n < 3; ++n)
             EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000 + n, 22000));
         history->Records(kPool);
+        history->LastPool();
+        EXPECT_FALSE(history->Keeping()) << c.path;
         ASSERT_EQ(told.size(), 1u) << c.path;
         EXPECT_EQ(told[0].substr(0, c.said.size()), c.said);
         EXPECT_EQ(history->Problems(), told);

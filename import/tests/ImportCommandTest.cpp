@@ -1,5 +1,7 @@
 #include "ImportCommand.h"
 #include "DataFolders.h"
+#include "ExamTxt.h"
+#include "PoolFormat.h"
 #include "TestDocx.h"
 #include "TestFiles.h"
 
@@ -501,6 +503,17 @@ TEST(ImportCommand, RefusesPoolsTheProgramCannotUse) {
     const auto question = [](const std::string& id, const std::string& text) {
         return id + " (A)\n" + text + "\nA. a\nB. b\nC. c\nD. d\n~~\n";
     };
+    // 17 MB of questions, each within the longest texts a pool may hold.
+    std::string large = "2030-2034 Kestrel Class\nEffective 7/1/2030\n";
+    for (const char sub : {'1', '2'}) {
+        large += std::string("SUBELEMENT K") + sub + " - LORE [26 Groups]\n";
+        for (char group = 'A'; group <= 'Z'; ++group)
+            for (int n = 1; n <= 99; ++n)
+                large += std::string("K") + sub + group + (n < 10 ? "0" : "") + std::to_string(n) +
+                         " (A)\n" + std::string(1150, 'x') + "\nA. " + std::string(600, 'a') +
+                         "\nB. " + std::string(600, 'b') + "\nC. " + std::string(600, 'c') +
+                         "\nD. " + std::string(600, 'd') + "\n~~\n";
+    }
     std::string repeated;
     for (int i = 0; i < 3; ++i)
         for (const char* id : {"K1A01", "K1A02"})
@@ -519,8 +532,7 @@ TEST(ImportCommand, RefusesPoolsTheProgramCannotUse) {
          pool("[1 Group]",
               question("K1A01", "a") + question("K1B01", "b") + question("K1C01", "c")),
          "subelement K1 has 3 groups where its heading states 1"},
-        {"a pool file too large for the program",
-         pool("[1 Group]", question("K1A01", std::string(17u << 20, 'x'))),
+        {"a pool file too large for the program", large,
          "its pool file would be 17 MB, more than the 16 MB the program reads"},
     };
     for (const auto& c : cases) {
@@ -538,6 +550,41 @@ TEST(ImportCommand, RefusesPoolsTheProgramCannotUse) {
             << c.what << ": " << checked.out;
     }
     EXPECT_TRUE(FilesBelow(data).empty());
+}
+
+// A publication with titles and texts longer than the program lays out in a
+// moment: a title is shortened, a question with a text or choice too long is
+// left out with a warning, and the pool written is one the program reads.
+TEST(ImportCommand, ShortensTitlesAndLeavesOutTextsTooLong) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data";
+    std::filesystem::create_directory(data);
+    const std::string huge(8u << 20, 'x');
+    const auto question = [](const std::string& id, const std::string& text,
+                             const std::string& choice = "b") {
+        return id + " (A)\n" + text + "\nA. a\nB. " + choice + "\nC. c\nD. d\n~~\n";
+    };
+    const std::string file = dir.Write(
+        "kestrel.txt", "2030-2034 Kestrel Class\nEffective 7/1/2030\nSUBELEMENT K1 - " + huge +
+                           " [1 Group]\nK1A - " + huge + "\n" + question("K1A01", "Kept?") +
+                           question("K1A02", huge) + question("K1A03", "Choice?", huge) +
+                           question("K1A04", std::string(2000, 'q'), std::string(1000, 'c')));
+    const Result result = Import({"--report", "--data-dir", data, file});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* id : {"K1A02", "K1A03"})
+        EXPECT_NE(result.out.find(std::string("\nwarning ") + id +
+                                  " has a text longer than 2000 characters or a choice longer "
+                                  "than 1000 characters; left out\n"),
+                  std::string::npos)
+            << id << ": " << result.out.substr(0, 2000);
+    EXPECT_NE(result.out.find("\nquestions 2\n"), std::string::npos);
+    const std::string written = ReadWholeFile(data + "/exams/Kestrel 2030-2034.txt");
+    EXPECT_LT(written.size(), 20000u);
+    ExamTxt reader;
+    const Exam& exam = reader.readTxtFile(data + "/exams/Kestrel 2030-2034.txt");
+    EXPECT_EQ(exam.question_num, 2);
+    ASSERT_EQ(exam.subelement.size(), 1u);
+    EXPECT_EQ(PoolFormat::Characters(exam.subelement[0].name), PoolFormat::kLongestTitle);
 }
 
 // Pools of one period name their figures' files alike: an import never gives

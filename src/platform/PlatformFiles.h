@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <functional>
-#include <istream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -13,7 +11,6 @@
 #ifdef _WIN32
 #include <io.h>
 #else
-#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -62,6 +59,10 @@ std::string Replace(const std::string& path, const std::string& content);
 
 // The arguments after the program's name, as UTF-8 on Windows.
 std::vector<std::string> Arguments(int argc, char** argv);
+// Whether another process holds a lock on the byte at offset of the file:
+// SQLite's connections to a database in WAL mode each hold one on its -shm
+// file. False when the file cannot be opened.
+bool ByteLockedElsewhere(const std::string& name, long long offset);
 // The user's own data folder of the program and the importer, or empty when
 // the system names none.
 std::string UserDataFolder();
@@ -73,31 +74,6 @@ std::string FolderOf(const std::string& path);
 std::tm LocalTime(std::time_t moment);
 // Why no window can open in this session, or empty when one can.
 std::string MissingDisplay();
-
-// What a child process started by RunLimited may use; 0 is no limit.
-struct ChildLimits {
-    std::size_t memory = 0; // bytes of data
-    int cpu_seconds = 0;
-    int wall_seconds = 0;
-};
-
-// Runs program with args as a child process held to the limits, with input
-// as its standard input; what it writes on its standard output goes to
-// output as it comes. Returns true when the child ended by itself with
-// status 0; false when it failed, or a limit or a signal ended it. Throws
-// std::runtime_error when it cannot be started. The child never outlives
-// the call, and ends with this process (see SetUpLimitedChild).
-bool RunLimited(const std::string& program, const std::vector<std::string>& args,
-                const std::string& input, const ChildLimits& limits,
-                const std::function<void(const std::string& chunk)>& output);
-// This process's id, as SetUpLimitedChild takes it.
-unsigned long ProcessId();
-// What a child started by RunLimited does first: it ends when its parent
-// (the process of that id) ends, however that ends, its standard input and
-// output carry bytes as they are, and what it writes on standard error goes
-// nowhere: what libraries say of a damaged file is no message for the user,
-// whom the parent tells in one line.
-void SetUpLimitedChild(unsigned long parent);
 
 // Staging files (StagedFiles). The calls that answer true or false give
 // false with errno set when they fail.
@@ -120,27 +96,22 @@ bool MoveOver(const std::string& from, const std::string& to);
 bool RemoveFile(const char* name);
 bool RemoveFolder(const char* name);
 
-// While one lives, SIGINT and SIGTERM wait, where the system can hold them
-// off (Windows cannot: there Ctrl+C runs the handler on a thread of its own).
-class EndingSignalsHeld {
+// A child process started elsewhere (by wxExecute, on Linux as the leader
+// of a process group of its own) with every process it starts: a Job object
+// on Windows, the process group on Linux. End() ends them all at once; so
+// does the end of the ChildGroup, for whatever is still running then.
+class ChildGroup {
 public:
-    EndingSignalsHeld();
-    ~EndingSignalsHeld();
-    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    explicit ChildGroup(long a_pid);
+    ~ChildGroup();
+    ChildGroup(const ChildGroup&) = delete;
+    ChildGroup& operator=(const ChildGroup&) = delete;
+    void End();
 
 private:
-#ifndef _WIN32
-    sigset_t before;
-#endif
+    long pid;
+    std::intptr_t job = 0;
 };
-// Makes handler the handler of SIGINT and SIGTERM, but for a signal this
-// process was started to ignore. The handler runs with both held off.
-void OnEndingSignals(void (*handler)(int));
-// Ends this process by SIGTERM, as if it had been sent, when the line
-// "cancel" arrives on in: read on a thread of its own, which never takes the
-// signal itself while the main thread holds it off.
-void EndOnCancelLine(std::istream& in);
 
 #ifdef _WIN32
 std::wstring Wide(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "GuardedFile.h"
 #include "PlatformFiles.h"
+#include "TextLines.h"
 
 #include <cerrno>
 
@@ -88,20 +89,13 @@ void Catalogue::ReadFolder(bool user, bool required) {
     std::size_t listed = 0;
     int number = 0;
     int first_with_nul = 0, with_nul = 0;
-    for (std::size_t start = 0; start < content.size();) {
-        std::size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::size_t length = end - start;
-        if (length > 0 && content[end - 1] == '\r')
-            --length;
-        const std::size_t line = start;
-        start = end + 1;
+    TextLines lines(content);
+    for (std::string_view line; lines.Next(line);) {
         ++number;
-        if (length == 0)
+        if (line.empty())
             continue; // names no pool
         // A name cut at a NUL would open another file than the line names.
-        if (std::char_traits<char>::find(&content[line], length, '\0')) {
+        if (line.find('\0') != std::string_view::npos) {
             if (with_nul++ == 0)
                 first_with_nul = number;
             continue;
@@ -113,7 +107,7 @@ void Catalogue::ReadFolder(bool user, bool required) {
             break;
         }
         Entry entry;
-        entry.name = content.substr(line, length);
+        entry.name = std::string(line);
         entry.user_folder = user;
         ReadEdition(entry, PoolPath(entry));
         entries.push_back(std::move(entry));

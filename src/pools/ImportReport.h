@@ -28,8 +28,15 @@ public:
     static std::string Line(const std::string& key, long long value);
 
     // Takes in a line of the report (without its line break); lines of other
-    // keys are passed over, so that a report may say more one day.
+    // keys are passed over, so that a report may say more one day. The
+    // outcome is said once: after the first pool or error line, only the
+    // lines that describe that pool count, each once.
     void Read(const std::string& line);
+    // Takes in what the importer wrote, as it comes, and reads each whole
+    // line; a line is kept only up to kLongestLine bytes, however long it is.
+    void Take(const char* data, std::size_t size);
+    // The report has ended: a last line without its line break is read.
+    void End();
 
     // How far the import has come, from 0 to 1: a PDF's pages make most of it.
     double Done() const;
@@ -49,6 +56,17 @@ public:
     std::string effective;
     std::string until;
     std::string replaces;
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings; // the first kMostWarnings
+    long long warnings_given = 0;      // all of them
     std::string error;
+
+    static constexpr std::size_t kLongestLine = 16384;
+    static constexpr std::size_t kMostWarnings = 1000;
+
+private:
+    bool Said(const std::string& key);
+
+    std::string pending;           // the line read so far, short of its line break
+    bool cut = false;              // the rest of a long line is passed over
+    std::vector<std::string> said; // the keys of the outcome said so far
 };

@@ -94,4 +94,22 @@ bool IsUtf8(const std::string& text, std::size_t from) {
     return true;
 }
 
+std::size_t Characters(const std::string& text) {
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::string Shortened(const std::string& text, std::size_t most) {
+    if (most == 0 || Characters(text) <= most)
+        return text;
+    std::size_t end = 0;
+    for (std::size_t kept = 0; kept + 1 < most; ++kept)
+        do
+            ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+    return text.substr(0, end) + "\xE2\x80\xA6";
+}
+
 } // namespace PoolFormat

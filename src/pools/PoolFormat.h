@@ -32,6 +32,22 @@ constexpr const char* kEndOfQuestion = "~~";
 // or an end mark; the reader removes the spaces again.
 constexpr const char* kContinuation = "   ";
 
+// The longest texts, in characters, that a pool may hold: the program lays
+// each out in a moment, and refuses a pool with a longer one when it reads
+// it; the importer shortens a longer title and leaves out a question with a
+// longer text or choice. The published pools' longest are a fraction of these.
+constexpr std::size_t kLongestTitle = 200;     // of a subelement or a group
+constexpr std::size_t kLongestQuestion = 2000; // a question's text
+constexpr std::size_t kLongestChoice = 1000;   // each of its choices
+// The most subelements a pool may hold: each is a line of the format
+// dialog and a row of the Progress window. A published pool has ten.
+constexpr std::size_t kMostSubelements = 100;
+// The number of characters of UTF-8 text (its bytes that begin one).
+std::size_t Characters(const std::string& text);
+// The text cut to at most `most` characters, the last of them an ellipsis
+// when it was longer.
+std::string Shortened(const std::string& text, std::size_t most);
+
 // A question line begins with the question's name: a letter, a digit, a
 // letter and two digits, as in "T1A01" (any case).
 bool IsQuestionLine(const std::string& line);

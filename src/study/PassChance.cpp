@@ -9,7 +9,7 @@
 namespace PassChance {
 
 int PassMark(int questions) {
-    return (74 * questions + 99) / 100;
+    return Exam::PassMark(questions);
 }
 
 double OfQuestion(const QuestionRecord* record, double first_right, int today,

@@ -12,13 +12,32 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <random>
 #include <system_error>
 #include <thread>
 
 namespace {
 
 constexpr int kBusyMilliseconds = 2000;
+// A file says a version between this program's and this one when a later
+// Zorvane wrote it; any other number (below 0, or random bytes in its
+// header) is no version Zorvane ever wrote, and the file is set aside.
+constexpr int kNewestPlausibleVersion = 1000;
+// A file up to this size is checked whole at every start: a million
+// answers make 20 MB, checked in a seventh of a second. A larger one (years
+// of answers) is checked in the questions' records only.
+constexpr long long kWholeCheckBytes = 32LL << 20;
+// No statement runs longer: all the answers of years are read in well under
+// a second, and a file that asks for more is no history this program wrote.
+constexpr std::chrono::seconds kStatementLimit(5);
+// No value the program keeps is anywhere near this long.
+constexpr int kLongestValue = 1 << 20;
+// The journal is written back into the file every thousand pages: a larger
+// one was never this program's.
+constexpr long long kLargestJournal = 64LL << 20;
 
 // The tables of version 3. The answers are the history itself; the records
 // of the questions are kept beside them, updated in the same transaction, so
@@ -79,10 +98,80 @@ const char* const kFromVersion2 = R"(
 DROP TABLE questions;
 )";
 
+// The records of version 2, which kept no paces.
+const char* const kQuestionsVersion2 = R"(
+CREATE TABLE questions (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    answers INTEGER NOT NULL,
+    recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    first_right INTEGER NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    k_k REAL NOT NULL,
+    k_n REAL NOT NULL,
+    n_k REAL NOT NULL,
+    n_n REAL NOT NULL,
+    PRIMARY KEY (pool, question)
+) WITHOUT ROWID;
+)";
+
+// The tables of version 1, as that version made them: a file of it is
+// recognised by them, then brought up to the newest.
+const char* const kVersion1 = R"(
+CREATE TABLE pools (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    effective TEXT NOT NULL,
+    UNIQUE (name, effective)
+);
+CREATE TABLE answers (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    time INTEGER NOT NULL, -- seconds since 1970-01-01 UTC
+    correct INTEGER NOT NULL -- 1 right, 0 wrong
+);
+CREATE TABLE questions (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    answers INTEGER NOT NULL,
+    recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    box INTEGER NOT NULL,
+    PRIMARY KEY (pool, question)
+) WITHOUT ROWID;
+CREATE TABLE settings (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+PRAGMA user_version = 1;
+)";
+
+// The forms a file of each version this program knows may have, each as the
+// scripts that make it: made new by that version, or brought up to it from
+// an earlier one (SQLite keeps the words of an added column in the table's
+// definition, so an upgraded file reads otherwise than a new one).
+using SchemaForm = std::vector<const char*>;
+std::vector<SchemaForm> SchemaForms(int version) {
+    switch (version) {
+    case 1:
+        return {{kVersion1}};
+    case 2:
+        return {{kSchema, kQuestionsVersion2}, {kVersion1, kFromVersion1, kQuestionsVersion2}};
+    case 3: // the records are made anew from version 2 on, the answers kept
+        return {{kSchema, kQuestions}, {kVersion1, kFromVersion1, kQuestions}};
+    default:
+        return {};
+    }
+}
+
 // A failed SQLite call, with a reason a user can read.
 struct Failure {
     int code;
     std::string reason;
+    // The file is not as this program made it: it is set aside whole.
+    bool foreign = false;
 };
 
 std::string Reason(sqlite3* db, int code) {
@@ -97,6 +186,11 @@ std::string Reason(sqlite3* db, int code) {
         return "the file is damaged";
     case SQLITE_NOTADB:
         return "the file is not a study history (not a SQLite database)";
+    case SQLITE_INTERRUPT:
+        return "it took longer than " + std::to_string(kStatementLimit.count()) +
+               " seconds, far more than a study history needs";
+    case SQLITE_TOOBIG:
+        return "it holds a value far longer than any Zorvane keeps";
     case SQLITE_READONLY:
         return system_error != 0 ? std::strerror(system_error)
                                  : "it may be read but not written (the file or its folder)";
@@ -115,8 +209,9 @@ std::string Reason(sqlite3* db, int code) {
     return sqlite3_errstr(code);
 }
 
-bool Damaged(int code) {
-    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+bool Damaged(const Failure& failure) {
+    return failure.foreign || (failure.code & 0xff) == SQLITE_CORRUPT ||
+           (failure.code & 0xff) == SQLITE_NOTADB;
 }
 
 void Check(sqlite3* db, int code) {
@@ -200,11 +295,83 @@ void RunScript(sqlite3* db, const char* script) {
     }
 }
 
+// The objects of a file's schema, each as 'type "name"', its table and its
+// SQL on lines of their own, in
+// order: what SQLite runs when the file is used (a trigger runs with every
+// insert) is only ever what this program made.
+using Schema = std::vector<std::string>;
+
+Schema SchemaOf(sqlite3* db) {
+    Schema schema;
+    Statement list(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    while (list.Step())
+        schema.push_back(list.Text(0) + " \"" + list.Text(1) + "\"\n" + list.Text(2) + "\n" +
+                         list.Text(3));
+    return schema;
+}
+
+// The schema of a file of one form, made in memory by its scripts.
+Schema ExpectedSchema(const SchemaForm& form) {
+    sqlite3* made = nullptr;
+    sqlite3_open_v2(":memory:", &made, SQLITE_OPEN_READWRITE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(made, sqlite3_close_v2);
+    for (const char* script : form)
+        RunScript(made, script);
+    return SchemaOf(made);
+}
+
+// Why the file's schema is none of the version's forms, or empty when it is
+// one; the difference is told against the form a new file has.
+std::string SchemaDiffers(sqlite3* db, int version) {
+    const Schema found = SchemaOf(db);
+    const std::vector<SchemaForm> forms = SchemaForms(version);
+    if (forms.empty())
+        return "its version " + std::to_string(version) + " is none that Zorvane writes";
+    for (const SchemaForm& form : forms)
+        if (ExpectedSchema(form) == found)
+            return std::string();
+    const Schema expected = ExpectedSchema(forms.front());
+    const auto named = [](const std::string& object) {
+        return object.substr(0, object.find('\n'));
+    };
+    for (const std::string& object : found) {
+        if (std::find(expected.begin(), expected.end(), object) != expected.end())
+            continue;
+        const bool ours = std::any_of(expected.begin(), expected.end(), [&](const std::string& e) {
+            return named(e) == named(object);
+        });
+        return ours ? "its " + named(object) + " is not as Zorvane makes it"
+                    : "it holds the " + named(object) + ", which Zorvane did not make";
+    }
+    for (const std::string& object : expected)
+        if (std::find(found.begin(), found.end(), object) == found.end())
+            return "it lacks the " + named(object) + " that Zorvane makes";
+    return "its tables are not as Zorvane makes them";
+}
+
+// The history's own number, in its header; 0 until it has one.
+std::int64_t HistoryNumber(sqlite3* db) {
+    Statement number(db, "PRAGMA application_id");
+    return number.Step() ? number.Integer(0) : 0;
+}
+
+void SetHistoryNumber(sqlite3* db, std::int64_t number) {
+    // A number of this program's own, never a value from the file.
+    const std::string sql = "PRAGMA application_id = " + std::to_string(std::int32_t(number));
+    Statement(db, sql.c_str()).Step();
+}
+
 // A write transaction, taken at once so that two programs take turns, and
-// rolled back unless committed.
+// rolled back unless committed. It writes the history's number again, so
+// that the transaction carries the page of the header in the journal, and
+// the journal is known for the history's own (see ForeignJournal): every
+// write of the history is made in one.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* a_db) : db(a_db) { Statement(db, "BEGIN IMMEDIATE").Step(); }
+    explicit Transaction(sqlite3* a_db) : db(a_db) {
+        Statement(db, "BEGIN IMMEDIATE").Step();
+        SetHistoryNumber(db, HistoryNumber(db));
+    }
     ~Transaction() {
         if (!committed)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -219,6 +386,23 @@ public:
 private:
     sqlite3* db;
     bool committed = false;
+};
+
+// A read transaction: what is read in it is one state of the file.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(sqlite3* a_db) : db(a_db) { Statement(db, "BEGIN").Step(); }
+    ~ReadSnapshot() { End(); }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+    void End() {
+        if (db)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        db = nullptr;
+    }
+
+private:
+    sqlite3* db;
 };
 
 int SchemaVersion(sqlite3* db) {
@@ -356,20 +540,117 @@ bool Exists(const std::string& name) {
     return PlatformFiles::GetStatus(name, status) == 0;
 }
 
-// A name beside path for its damaged copy, with today's date and a number
-// when that is taken: history.damaged-2026-03-01.sqlite.
-std::string AsideName(const std::string& path) {
+// A name beside path for a copy set aside, with why, today's date and a
+// number when that is taken: history.damaged-2026-03-01.sqlite.
+std::string AsideName(const std::string& path, const std::string& why) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::size_t dot = path.rfind('.');
     const bool has_extension =
         dot != std::string::npos && (slash == std::string::npos || dot > slash);
     const std::string stem = has_extension ? path.substr(0, dot) : path;
     const std::string extension = has_extension ? path.substr(dot) : std::string();
-    const std::string base = stem + ".damaged-" + PoolEdition::Today().Iso();
+    const std::string base = stem + "." + why + "-" + PoolEdition::Today().Iso();
     std::string name = base + extension;
     for (int n = 2; Exists(name) || Exists(name + "-wal"); ++n)
         name = base + "-" + std::to_string(n) + extension;
     return name;
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+// SQLite's checksum of a journal's header and frames, carried on from sum.
+void JournalChecksum(bool big_endian, const unsigned char* bytes, std::size_t size,
+                     std::uint32_t sum[2]) {
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        std::uint32_t word[2];
+        for (int n = 0; n < 2; ++n) {
+            const unsigned char* b = bytes + at + 4 * n;
+            word[n] = big_endian ? BigEndian(b)
+                                 : std::uint32_t(b[3]) << 24 | std::uint32_t(b[2]) << 16 |
+                                       std::uint32_t(b[1]) << 8 | std::uint32_t(b[0]);
+        }
+        sum[0] += word[0] + sum[1];
+        sum[1] += word[1] + sum[0];
+    }
+}
+
+// Why the journal (the -wal file) beside the history at path is not the
+// history's own, or empty when it may be. SQLite applies whatever journal it
+// finds beside a file, another database's too, and the answers in the file
+// would be overwritten with that database's pages; nothing in SQLite's
+// files ties the two together. So each history has a number of its own,
+// drawn when it is made, in its header (the application id), and every
+// transaction of this program writes the header's page: each transaction
+// in a journal of the history carries that page, with that number. A
+// history of an earlier program that has no number yet is checked only as
+// SQLite checks (the journal's header, its checksums and its page size).
+std::string ForeignJournal(const std::string& path) {
+    const std::string journal = path + "-wal";
+    std::error_code error;
+    const auto journal_size = std::filesystem::file_size(PlatformFiles::Path(journal), error);
+    if (error || journal_size == 0)
+        return std::string();
+    // Another program has the history open: the journal is its own work.
+    if (PlatformFiles::ByteLockedElsewhere(path + "-shm", 128))
+        return std::string();
+    if (journal_size > static_cast<unsigned long long>(kLargestJournal))
+        return "it is larger than any journal Zorvane writes";
+
+    unsigned char header[100] = {};
+    std::ifstream file(PlatformFiles::Path(path), std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        return file.gcount() == 0 ? "the history itself is empty" : std::string();
+    if (std::memcmp(header, "SQLite format 3", 16) != 0)
+        return std::string(); // the file itself is damaged, and set aside with its journal
+    if (header[18] != 2 || header[19] != 2)
+        return "the history does not keep a journal of this kind";
+    const std::uint32_t page_size =
+        header[16] == 0 && header[17] == 1 ? 65536u : (unsigned(header[16]) << 8 | header[17]);
+    const std::uint32_t number = BigEndian(header + 68);
+
+    std::ifstream in(PlatformFiles::Path(journal), std::ios::binary);
+    unsigned char wal[32] = {};
+    if (!in.read(reinterpret_cast<char*>(wal), sizeof wal))
+        return std::string(); // shorter than a header: SQLite takes it for none
+    const std::uint32_t magic = BigEndian(wal);
+    const bool big_endian = (magic & 1) != 0;
+    std::uint32_t sum[2] = {0, 0};
+    JournalChecksum(big_endian, wal, 24, sum);
+    if ((magic & ~1u) != 0x377f0682 || BigEndian(wal + 4) != 3007000 ||
+        sum[0] != BigEndian(wal + 24) || sum[1] != BigEndian(wal + 28))
+        return "its header is not a valid journal's";
+    if (BigEndian(wal + 8) != page_size)
+        return "its pages are not the size of the history's";
+
+    // The frames SQLite would apply: each valid one, up to the last commit.
+    // Each transaction must write the history's first page, with its number.
+    std::vector<unsigned char> frame(24 + page_size);
+    bool has_first_page = false;
+    bool foreign_first_page = false;
+    while (in.read(reinterpret_cast<char*>(frame.data()),
+                   static_cast<std::streamsize>(frame.size()))) {
+        if (std::memcmp(frame.data() + 8, wal + 16, 8) != 0)
+            break;
+        JournalChecksum(big_endian, frame.data(), 8, sum);
+        JournalChecksum(big_endian, frame.data() + 24, page_size, sum);
+        if (sum[0] != BigEndian(frame.data() + 16) || sum[1] != BigEndian(frame.data() + 20))
+            break;
+        if (BigEndian(frame.data()) == 1) {
+            has_first_page = true;
+            foreign_first_page = foreign_first_page || BigEndian(frame.data() + 24 + 68) != number;
+        }
+        if (BigEndian(frame.data() + 4) != 0) { // a commit
+            if (number != 0 && foreign_first_page)
+                return "its transactions are another database's";
+            if (number != 0 && !has_first_page)
+                return "its transactions are not this program's";
+            has_first_page = false;
+        }
+    }
+    return std::string();
 }
 
 } // namespace
@@ -417,6 +698,10 @@ void StudyHistory::Open() {
         Tell("The study history " + path + " cannot be used: it is not a regular file" + not_kept);
         return;
     }
+    // A journal that is not the file's own is never applied to it.
+    const std::string foreign = ForeignJournal(path);
+    if (!foreign.empty() && !MoveJournalAside(foreign))
+        return;
     // Two programs that open the history at the same moment may find it
     // locked without SQLite waiting: it returns at once where waiting could
     // deadlock (switching a new file to WAL while the other reads it). Such
@@ -435,8 +720,8 @@ void StudyHistory::Open() {
                 --attempt;
                 continue;
             }
-            if (attempt == 0 && Damaged(failure.code)) {
-                if (!MoveAside(failure.reason))
+            if (attempt == 0 && Damaged(failure)) {
+                if (!MoveAside(failure.reason, failure.foreign))
                     return;
                 continue;
             }
@@ -446,6 +731,16 @@ void StudyHistory::Open() {
     }
 }
 
+namespace {
+
+// Ends any statement that runs past the deadline of the work it is part of.
+int PastDeadline(void* deadline) {
+    return std::chrono::steady_clock::now() >
+           *static_cast<std::chrono::steady_clock::time_point*>(deadline);
+}
+
+} // namespace
+
 void StudyHistory::OpenFile() {
     const int opened =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -453,11 +748,34 @@ void StudyHistory::OpenFile() {
         throw Failure{opened, Reason(db, opened)};
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyMilliseconds);
+    // The file is data, never code: its schema may not change but through
+    // this program's own statements, runs no function that could do harm,
+    // and holds no trigger or view that SQLite would run (the schema is
+    // checked below too). A statement that runs long is ended.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+#ifdef SQLITE_DBCONFIG_TRUSTED_SCHEMA
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+#endif
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+#ifdef SQLITE_DBCONFIG_ENABLE_VIEW
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+#endif
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLongestValue);
+    sqlite3_progress_handler(db, 10000, PastDeadline, &deadline);
+    StartWork();
+    Statement(db, "PRAGMA trusted_schema = OFF").Step();
 
     // The version is read before anything is written: a newer history is
-    // left exactly as it is.
+    // left exactly as it is. Version and schema are read in one snapshot:
+    // another program may be making the tables of a new file meanwhile.
+    ReadSnapshot snapshot(db);
     const int version = SchemaVersion(db);
+    if (version > kNewestPlausibleVersion || version < 0)
+        throw Failure{
+            SQLITE_CORRUPT,
+            "its version number " + std::to_string(version) + " is none that Zorvane writes", true};
     if (version > kSchemaVersion) {
+        snapshot.End();
         Close();
         Tell("The study history " + path +
              " was written by a newer version of Zorvane (its "
@@ -467,14 +785,43 @@ void StudyHistory::OpenFile() {
              "Zorvane keeps using it.");
         return;
     }
-    // The questions' records are read at every start and with every answer:
-    // a damaged page there is found now, not in the middle of a test. (The
-    // whole file would take tens of milliseconds a year of answers, at every
-    // start; the answers themselves are read only when they are forgotten.)
-    if (version == kSchemaVersion) {
-        Statement check(db, "PRAGMA quick_check(questions)");
+    // A file the program did not make, or one changed by something else.
+    if (version == 0 && !SchemaOf(db).empty())
+        throw Failure{SQLITE_CORRUPT, "it is another program's database", true};
+    if (version > 0) {
+        const std::string differs = SchemaDiffers(db, version);
+        if (!differs.empty())
+            throw Failure{SQLITE_CORRUPT, differs, true};
+    }
+    // The whole file is checked while that is quick; beyond, the questions'
+    // records, which are read at every start and with every answer, so that
+    // a damaged page there is found now, not in the middle of a test (the
+    // answers themselves are read only when they are forgotten).
+    if (version > 0) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(PlatformFiles::Path(path), error);
+        const bool whole = !error && size <= static_cast<unsigned long long>(kWholeCheckBytes);
+        Statement check(db, whole ? "PRAGMA quick_check" : "PRAGMA quick_check(questions)");
         if (check.Step() && check.Text(0) != "ok")
             throw Failure{SQLITE_CORRUPT, Reason(db, SQLITE_CORRUPT)};
+    }
+    snapshot.End();
+    // A file that may be read but not written keeps nothing: said now, once.
+    if (sqlite3_db_readonly(db, "main") == 1)
+        throw Failure{SQLITE_READONLY, Reason(db, SQLITE_READONLY)};
+
+    // The number is drawn once, before the journal is first used, so that
+    // the file itself carries it from the start.
+    if (HistoryNumber(db) == 0) {
+        Transaction transaction(db);
+        if (HistoryNumber(db) == 0) {
+            std::random_device random;
+            std::uint32_t number = 0;
+            while (number == 0)
+                number = random();
+            SetHistoryNumber(db, static_cast<std::int32_t>(number));
+        }
+        transaction.Commit();
     }
 
     // A killed program loses nothing with WAL and NORMAL: each commit is in
@@ -496,15 +843,19 @@ void StudyHistory::OpenFile() {
     }
 }
 
+void StudyHistory::StartWork() {
+    deadline = std::chrono::steady_clock::now() + kStatementLimit;
+}
+
 void StudyHistory::Close() {
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
 }
 
-bool StudyHistory::MoveAside(const std::string& reason) {
+bool StudyHistory::MoveAside(const std::string& reason, bool foreign) {
     Close();
-    const std::string aside = AsideName(path);
+    const std::string aside = AsideName(path, foreign ? "set-aside" : "damaged");
     std::error_code error;
     std::filesystem::rename(PlatformFiles::Path(path), PlatformFiles::Path(aside), error);
     // The journals go with the file: a new history must not take up the old one's.
@@ -512,14 +863,37 @@ bool StudyHistory::MoveAside(const std::string& reason) {
         if (!error && Exists(path + journal))
             std::filesystem::rename(PlatformFiles::Path(path + journal),
                                     PlatformFiles::Path(aside + journal), error);
+    const std::string what = foreign ? " is not as Zorvane made it (" : " was damaged (";
     if (error) {
-        Tell("The study history " + path + " is damaged (" + reason +
+        Tell("The study history " + path + what + reason +
              ") and cannot be moved aside: " + error.message() +
              ". Your answers are not kept during this run; the tests work as before.");
         return false;
     }
-    Tell("The study history " + path + " was damaged (" + reason + "). It is kept as " + aside +
+    Tell("The study history " + path + what + reason + "). It is kept as " + aside +
          ", and a new history has begun.");
+    return true;
+}
+
+bool StudyHistory::MoveJournalAside(const std::string& reason) {
+    const std::string aside = AsideName(path, "set-aside") + "-wal";
+    std::error_code error;
+    std::filesystem::rename(PlatformFiles::Path(path + "-wal"), PlatformFiles::Path(aside), error);
+    // The index of the journal goes with it; SQLite makes a new one.
+    if (!error && Exists(path + "-shm"))
+        std::filesystem::rename(PlatformFiles::Path(path + "-shm"),
+                                PlatformFiles::Path(aside.substr(0, aside.size() - 4) + "-shm"),
+                                error);
+    if (error) {
+        Tell("The study history " + path + " has beside it a journal (" + path +
+             "-wal) that is not its own: " + reason +
+             ". It cannot be moved aside: " + error.message() +
+             ". Your answers are not kept during this run; the tests work as before.");
+        return false;
+    }
+    Tell("The study history " + path + " had beside it a journal that is not its own (" + reason +
+         "). The journal is kept as " + aside +
+         " and was not applied; the history goes on as it was.");
     return true;
 }
 
@@ -527,15 +901,19 @@ template <typename Work>
 bool StudyHistory::Run(const std::string& failed, const std::string& follows, Work work) {
     for (int attempt = 0; attempt < 2 && db; ++attempt) {
         try {
+            StartWork();
             work();
             return true;
         } catch (const Failure& failure) {
-            if (attempt == 0 && Damaged(failure.code)) {
-                if (MoveAside(failure.reason))
+            if (attempt == 0 && Damaged(failure)) {
+                if (MoveAside(failure.reason, failure.foreign))
                     Open();
                 continue;
             }
-            Tell(failed + " the study history " + path + ": " + failure.reason + ". " + follows);
+            // One message for each problem, whatever the work was.
+            if (told_reasons.insert(failure.reason).second)
+                Tell(failed + " the study history " + path + ": " + failure.reason + ". " +
+                     follows);
             return false;
         }
     }
@@ -544,7 +922,7 @@ bool StudyHistory::Run(const std::string& failed, const std::string& follows, Wo
 
 bool StudyHistory::Record(const Pool& pool, const std::string& question, bool correct,
                           std::int64_t time, int day) {
-    return Run("An answer could not be kept in",
+    last_kept = Run("An answer could not be kept in",
                "The test goes on; later answers are kept once the history can be written again.",
                [&] {
                    Transaction transaction(db);
@@ -562,6 +940,7 @@ bool StudyHistory::Record(const Pool& pool, const std::string& question, bool co
                    WriteRecord(db, pool_id, question, record);
                    transaction.Commit();
                });
+    return last_kept;
 }
 
 QuestionRecords StudyHistory::Records(const Pool& pool) {
@@ -603,9 +982,11 @@ std::string StudyHistory::LastPool() {
 
 void StudyHistory::SetLastPool(const std::string& pool_file) {
     Run("The pool chosen could not be kept in", "The pool dialog offers as before next time.", [&] {
+        Transaction transaction(db);
         Statement(db, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)")
             .Bind(1, std::string("last pool"))
             .Bind(2, pool_file)
             .Step();
+        transaction.Commit();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "QuestionRecord.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -23,6 +24,12 @@ struct sqlite3;
 // returns; a damaged file is moved aside under a new name and a new history
 // begun; a history of a newer version is left as it is and nothing is
 // recorded during the run.
+//
+// The file is data, never code: it is used only when its schema is exactly
+// what this program makes for its version, its journal is its own, and
+// (while it is small enough to check quickly) every page is sound; no
+// statement runs longer than a few seconds. A file that is not as the
+// program made it is set aside like a damaged one.
 class StudyHistory {
 public:
     // A pool edition, by its name and effective date, so that editions never mix.
@@ -47,6 +54,9 @@ public:
     // Whether the history is open: false when it could not be opened or is
     // of a newer version, and nothing is recorded during this run.
     bool Usable() const { return db != nullptr; }
+    // Whether the answers are being kept: the history is usable and the
+    // latest answer was kept.
+    bool Keeping() const { return Usable() && last_kept; }
     // Every problem said so far, in order.
     const std::vector<std::string>& Problems() const { return problems; }
 
@@ -73,8 +83,14 @@ private:
     void Open();
     void OpenFile();
     void Close();
-    // Moves the damaged file aside; false, having said so, when it cannot be.
-    bool MoveAside(const std::string& reason);
+    // Moves the damaged file aside, or one not as the program made it
+    // (foreign); false, having said so, when it cannot be.
+    bool MoveAside(const std::string& reason, bool foreign);
+    // Moves a journal that is not the file's own aside before the file is
+    // opened; false, having said so, when it cannot be.
+    bool MoveJournalAside(const std::string& reason);
+    // Gives the statements of the work about to begin their time.
+    void StartWork();
     // Runs the work; a failure is said with `failed` ("An answer could not be
     // kept in") before the path and `follows` after the reason. A damaged
     // file is moved aside, and the work done again in the new history.
@@ -86,5 +102,8 @@ private:
     Reporter reporter;
     sqlite3* db = nullptr;
     std::set<std::string> told;
+    std::set<std::string> told_reasons;
     std::vector<std::string> problems;
+    std::chrono::steady_clock::time_point deadline;
+    bool last_kept = true;
 };

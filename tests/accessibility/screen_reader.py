@@ -128,7 +128,7 @@ def main():
 
         # A new question window: its place and text before its first choice.
         question = window_with(app, "push button", "Check Answer")
-        group = [p for p in zorvane.find_all(question, "panel") if p.name.startswith("Question 1 of 10: ")]
+        group = [p for p in zorvane.find_all(question, "panel") if p.name.startswith("Question 1 of 35: ")]
         check(len(group) == 1, "no group named after question 1: %r" % spoken)
         choices = zorvane.find_all(question, "check box")[:4]
         # The question's text, whichever way the window breaks it into lines.
@@ -142,13 +142,13 @@ def main():
         # it would be said twice.
         check_window(question, {})
 
-        # A wrong answer is said at once; then on to the results.
-        right = [c for c in choices if c.name in ("3 amperes",)]
-        press(choices[1] if right and right[0] == choices[0] else choices[0])
+        # The verdict is said at once; then on to the results. The sample
+        # exam of the Technician pool the program ships has 35 questions.
+        press(choices[0])
         press(zorvane.find(question, "push button", "Check Answer"))
         check(any(s.startswith("Correct") or s.startswith("Wrong") for s in spoken),
               "the verdict is not said: %r" % spoken[-3:])
-        for _ in range(10):
+        for _ in range(35):
             question = window_with(app, "push button", "Check Answer")
             forward = (zorvane.find_all(question, "push button", "Next")
                        or zorvane.find_all(question, "push button", "Get Results"))
@@ -162,7 +162,7 @@ def main():
         results = window_with(app, "push button", "Done")
         wait(1.0)
         score = [s for s in spoken if s.startswith("You passed with ") or s.startswith("You failed with ")]
-        check(len(score) == 1 and " of 10 right" in score[0],
+        check(len(score) == 1 and " of 35 right" in score[0],
               "on opening, the results window says %r" % spoken)
         check_window(results, {"Needs-Work List": "Needs-Work List"})
         press(zorvane.find(results, "push button", "Done"), 1.0)

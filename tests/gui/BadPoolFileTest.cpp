@@ -267,8 +267,9 @@ TEST_F(BadPoolFile, ImportThatFailsChangesNothing) {
     chmod(user.c_str(), 0755);
 }
 
-TEST_F(BadPoolFile, TextsLongerThanAnyQuestionAreShortened) {
-    // A megabyte of words for the question and for two of its choices.
+TEST_F(BadPoolFile, TextsLongerThanAnyQuestionAreRefused) {
+    // A megabyte of words for the question and for two of its choices: no
+    // window could lay it out in a moment, and no published pool comes near.
     std::string words;
     while (words.size() < (1u << 20))
         words += "word ";
@@ -277,35 +278,12 @@ TEST_F(BadPoolFile, TextsLongerThanAnyQuestionAreShortened) {
     const std::string wrong = "wrong " + words.substr(6);
     data.WritePool("Pool", "a=1\nb=2030\nKestrel\nSUBELEMENT K1 - A - [1]\nK1A01 (C)\n" + words +
                                "\nA. " + wrong + "\nB. two\nC. " + right + "\nD. four\n~~\n");
-    App().ReadTstFile("Pool");
-    ASSERT_EQ(App().exam.question_num, 1);
-    App().SetTest(*App().exam.GetAllQuestions(false), FormatDialog::ALL);
-    App().ViewQuestion(false);
-    QuestionView view(CurrentQuestion());
-
-    const wxString note = wxString::FromUTF8("\xE2\x80\xA6 (shortened: the pool gives "
-                                             "1,048,576 characters)");
-    wxString question = view.Text();
-    question.Replace(L"\n", L" "); // where the window broke the lines
-    EXPECT_TRUE(question.EndsWith(note)) << question.Right(80);
-    EXPECT_LT(question.length(), 2100u);
-
-    // The answer is found among the shortened choices, and judged right.
-    wxCheckBox* answer = nullptr;
-    for (wxCheckBox* box : view.boxes) {
-        wxString label = box->GetLabelText();
-        label.Replace(L"\n", L" ");
-        if (label.StartsWith(L"right"))
-            answer = box;
-        if (label.length() > 100) {
-            EXPECT_TRUE(label.EndsWith(note)) << label.Right(80);
-        }
-    }
-    ASSERT_NE(answer, nullptr);
-    Toggle(answer);
-    Click(view.Button(L"Check Answer"));
-    EXPECT_TRUE(App().questions->at(0).correct);
-    EXPECT_EQ(answer->GetParent()->GetBackgroundColour(), kAquamarine);
+    Shown message;
+    wxTEST_DIALOG(App().ReadTstFile("Pool"), MessageBox(&message));
+    EXPECT_EQ(message.title, L"Error Reading Test File");
+    EXPECT_TRUE(message.message.Contains(L"K1A01")) << message.message;
+    EXPECT_TRUE(message.message.Contains(L"longer than 2000 characters")) << message.message;
+    EXPECT_EQ(App().exam.question_num, 0);
 }
 
 TEST_F(BadPoolFile, FiguresThatCannotBeShownSayWhy) {

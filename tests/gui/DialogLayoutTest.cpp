@@ -15,11 +15,14 @@
 #include "ResultsFrame.h"
 #include "StudyHistory.h"
 #include "UserQuestion.h"
+#include "WindowStyle.h"
 
 #include <wx/button.h>
 #include <wx/statbox.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -242,4 +245,28 @@ TEST_F(DialogLayout, ResultsWindow) {
 
     // Without a needs-work list only the score, the counts and Done.
     CheckWindow(new ResultsFrame(test, FormatDialog::ALL));
+}
+
+// Every window takes one text size: 12 points, or the desktop's where that is
+// larger (ctest runs this again with a 16-point desktop font).
+TEST_F(DialogLayout, EveryWindowTakesTheDesktopsTextSize) {
+    const int desktop = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
+    const int size = WindowStyle::TextFont().GetPointSize();
+    EXPECT_EQ(size, std::max(12, desktop));
+    if (const char* expected = std::getenv("ZORVANE_EXPECTED_DESKTOP_FONT")) {
+        EXPECT_EQ(desktop, std::atoi(expected));
+    }
+
+    const std::string folder = dir.path() + "/";
+    StudyHistory history(dir.path() + "/history.sqlite");
+    std::vector<UserQuestion> test;
+    wxTopLevelWindow* windows[] = {
+        new PoolDialog(Catalogue::Read(folder, folder), {2026, 12, 17}, folder, folder, ""),
+        new FormatDialog(&exam, &history),
+        new ProgressWindow(nullptr, exam, history, PoolEdition::Today()),
+        new ResultsFrame(test, FormatDialog::ALL)};
+    for (wxTopLevelWindow* window : windows) {
+        SCOPED_TRACE(window->GetClassInfo()->GetClassName());
+        EXPECT_EQ(window->GetFont().GetPointSize(), size);
+    }
 }

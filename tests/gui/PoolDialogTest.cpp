@@ -13,6 +13,7 @@
 #include <wx/display.h>
 #include <wx/timer.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -81,6 +82,17 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
         names.push_back(entry.path().lexically_relative(folder).generic_string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether the process runs: one that ended is gone, or a zombie until the
+// system's first process has taken it up.
+bool Running(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.size() > name_end + 2 &&
+           line[name_end + 2] != 'Z' && line[name_end + 2] != 'X';
 }
 
 // Answers the pool dialog as a user who clicks Import…, then OK on what it selected.
@@ -307,6 +319,72 @@ TEST_F(PoolDialogTest, CancelAsksTheImporterToStop) {
     EXPECT_EQ(dialog.GetSelection(), 0); // as the user left it
     Flush();
     EXPECT_EQ(TopWindows().size(), 1u); // the pool dialog alone
+}
+
+// A broken or replaced importer: the dialog keeps answering, Cancel ends it
+// and all it started, an outcome counts only from an importer that ended
+// well, and no message but the program's own is shown.
+TEST_F(PoolDialogTest, BrokenImportersEndWithoutHarm) {
+    data.WriteCatalogue("Sample Radio Basics\n");
+    data.WritePool("Sample Radio Basics", Pool("Sample Radio Basics", "2026-01-01"));
+    const std::string file = data.Write("kestrel.pdf", "%PDF-1.7\n");
+    // Each script writes the ids of the processes it started to $0.started.
+    struct Case {
+        const char* what;
+        std::string script;
+        bool cancel;           // pressed once the first page is reported
+        const wchar_t* failed; // the end of the message, or none
+    };
+    const Case cases[] = {
+        {"a flood of progress lines",
+         "echo 'progress pages 1 9'\nwhile :; do echo 'progress pages 1 9'; done\n", true, nullptr},
+        {"output without line breaks",
+         "echo 'progress pages 1 9'\nwhile :; do printf 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'; "
+         "done\n",
+         true, nullptr},
+        {"its input closed", "exec 0<&-\necho 'progress pages 1 9'\nsleep 60\n", true, nullptr},
+        {"children left behind",
+         "sleep 60 &\necho $! > \"$0.started\"\n(sleep 60; echo late) &\necho $! >> "
+         "\"$0.started\"\necho 'progress pages 1 9'\nsleep 60\n",
+         true, nullptr},
+        {"an outcome with a failing exit status",
+         "echo 'pool Evil Pool'\necho 'questions 999999999'\nexit 3\n", false,
+         L"the importer ended without a result (exit status 3)"},
+        {"many warnings and an outcome of a pool that is not there",
+         "i=0\nwhile [ $i -lt 20000 ]; do echo \"warning $i left out\"; i=$((i+1)); done\n"
+         "echo 'pool Evil Pool'\nexit 0\n",
+         false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string importer = data.Write("bin/broken-import", "#!/bin/sh\n" + c.script);
+        chmod(importer.c_str(), 0755);
+        PoolDialog dialog(Catalogue::Read(ProgramFolder(), UserFolder()), {2026, 12, 17},
+                          ProgramFolder(), UserFolder(), importer);
+        const std::vector<std::string> before = FilesBelow(data.path());
+        const CancelWhen cancel(
+            [&c](const ImportReport& report) { return c.cancel && report.pages_read == 1; });
+        Shown shown;
+        if (c.failed) {
+            wxTEST_DIALOG(EXPECT_FALSE(dialog.ImportFile(file)), MessageBox(&shown));
+            EXPECT_TRUE(shown.message.Contains(c.failed)) << shown.message;
+        } else if (c.cancel) {
+            EXPECT_FALSE(dialog.ImportFile(file));
+            EXPECT_TRUE(cancel.pressed);
+        } else {
+            // The pool it names is not in the catalogue: the dialog lists what is there.
+            dialog.ImportFile(file);
+        }
+        Flush();
+        EXPECT_EQ(TopWindows().size(), 1u); // the pool dialog alone, no toolkit message
+        EXPECT_EQ(Listed(dialog).size(), 1u);
+        // Nothing it started is left running.
+        std::ifstream started(importer + ".started");
+        for (long child; started >> child;)
+            EXPECT_FALSE(Running(child)) << child;
+        std::filesystem::remove(importer + ".started");
+        EXPECT_EQ(FilesBelow(data.path()), before);
+    }
 }
 
 // The real importer, cancelled while it reads the pages of a PDF publication.

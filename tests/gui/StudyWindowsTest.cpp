@@ -12,6 +12,7 @@
 #include "StudyHistory.h"
 #include "UserQuestion.h"
 
+#include <sqlite3.h>
 #include <wx/button.h>
 
 #include <algorithm>
@@ -358,4 +359,65 @@ TEST_F(Study, DamagedHistoryIsSaidOnceAndTheTestGoesOn) {
     EXPECT_EQ(
         ReadWholeFile(UserDataDir() + "/history.damaged-" + PoolEdition::Today().Iso() + ".sqlite"),
         garbage);
+}
+
+TEST_F(Study, HistoryNotAsTheProgramMadeItIsSaidOnceInTrueWords) {
+    // Each made in the test from a history of one answer; every later text
+    // says what becomes of the answers.
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::string said; // the start of the one message
+        bool kept;        // a new history is begun
+    };
+    const std::string path = UserDataDir() + "/history.sqlite";
+    const Case cases[] = {
+        {"a trigger", "CREATE TRIGGER spin AFTER INSERT ON answers BEGIN SELECT 1; END;",
+         "The study history " + path + " is not as Zorvane made it (", true},
+        {"no version at all", "PRAGMA user_version = -1;",
+         "The study history " + path + " is not as Zorvane made it (", true},
+        {"another program's tables", "CREATE TABLE contacts (call TEXT);",
+         "The study history " + path + " is not as Zorvane made it (", true},
+        {"a newer version", "PRAGMA user_version = 7;",
+         "The study history " + path + " was written by a newer version", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        App().Reset();
+        std::filesystem::remove_all(UserDataDir());
+        {
+            StudyHistory history(path);
+            ASSERT_TRUE(history.Record(Pool(), "K1A01", true, std::time(nullptr), Today()));
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        Shown said;
+        wxTEST_DIALOG(App().OpenHistory(UserDataDir()), MessageBox(&said));
+        EXPECT_EQ(said.times, 1);
+        EXPECT_TRUE(said.message.StartsWith(wxString::FromUTF8(c.said))) << said.message;
+        App().ReadTstFile("Pool");
+
+        Shown shown;
+        wxTEST_DIALOG(
+            App().StartTest(),
+            FormatChoice([&shown](FormatDialog* dialog) { shown.message = Texts(dialog).at(0); },
+                         wxID_CANCEL));
+        // What was recorded before is not shown: it is in the file set aside.
+        EXPECT_TRUE(shown.message.StartsWith(c.kept ? L"Nothing is recorded yet"
+                                                    : L"No study history is kept during this run."))
+            << shown.message;
+        Begin({"K1A01", "K1B01"}, FormatDialog::ALL);
+        AnswerAndGoOn(1); // no further message
+        Shown asked;
+        wxTEST_DIALOG(CurrentQuestion()->Close(), MessageBox(&asked, wxID_YES));
+        Flush();
+        EXPECT_EQ(asked.extended,
+                  c.kept ? L"The answers checked so far are kept in your study history."
+                         : L"The answers checked so far are not kept: the study history cannot "
+                           L"be used during this run.");
+        EXPECT_EQ(App().history->Records(Pool()).size(), c.kept ? 1u : 0u);
+    }
 }
