@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -221,6 +222,74 @@ PRAGMA user_version = 1;
     EXPECT_EQ(history->Records(kPool)["K1A02"].answers, 2);
 }
 
+TEST_F(History, SecondVersionIsTakenUpWithEveryPace) {
+    // A history as the second version kept it: the records without the
+    // folds of the student's pace.
+    std::filesystem::create_directories(dir.path() + "/zorvane");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    // Its tables in the very words the second version wrote them.
+    const char* const version_2 = R"(
+PRAGMA journal_mode = WAL;
+CREATE TABLE pools (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL,
+    effective TEXT NOT NULL,
+    UNIQUE (name, effective)
+);
+CREATE TABLE answers (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    time INTEGER NOT NULL, -- seconds since 1970-01-01 UTC
+    correct INTEGER NOT NULL, -- 1 right, 0 wrong
+    day INTEGER -- the local calendar day it was given on, days since 1970-01-01
+);
+CREATE TABLE settings (
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE questions (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    answers INTEGER NOT NULL,
+    recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    first_right INTEGER NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    k_k REAL NOT NULL,
+    k_n REAL NOT NULL,
+    n_k REAL NOT NULL,
+    n_n REAL NOT NULL,
+    PRIMARY KEY (pool, question)
+) WITHOUT ROWID;
+INSERT INTO pools VALUES (1, 'Kestrel', '2030-07-01');
+INSERT INTO answers VALUES (1, 'K1A01', 1900000000, 1, 22000), (1, 'K1A01', 1900864000, 0, 22010),
+                           (1, 'K1A01', 1900864100, 1, 22010);
+INSERT INTO questions VALUES (1, 'K1A01', 3, 5, 22010, 1, 2, 5, 1, 0, 0, 1);
+PRAGMA user_version = 2;
+)";
+    ASSERT_EQ(sqlite3_exec(db, version_2, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto history = Open();
+    ASSERT_TRUE(history->Usable());
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(Count(Path(), "PRAGMA user_version"), StudyHistory::kSchemaVersion);
+    EXPECT_EQ(Count(Path(), "SELECT count(*) FROM answers"), 3);
+    // The record is made again from the answers, with every pace.
+    const QuestionRecord expected = Fold({{true, 22000}, {false, 22010}, {true, 22010}});
+    const QuestionRecord record = history->Records(kPool)["K1A01"];
+    EXPECT_DOUBLE_EQ(record.stability, expected.stability);
+    for (const QuestionRecord::Pace pace :
+         {QuestionRecord::Pace(), QuestionRecord::Pace{0, 6, 0}, QuestionRecord::Pace{4, 0, 1}}) {
+        EXPECT_DOUBLE_EQ(record.Known(0.3, pace), expected.Known(0.3, pace));
+        EXPECT_DOUBLE_EQ(record.LogLikelihood(0.3, pace), expected.LogLikelihood(0.3, pace));
+        EXPECT_DOUBLE_EQ(record.Retrievability(22040, pace), expected.Retrievability(22040, pace));
+    }
+}
+
 TEST_F(History, AnswersAreFoldedAsTheClockSaid) {
     // A clock set back and forth between two days, and an answer dated
     // before the one before it: the records fold what each answer says.
@@ -250,19 +319,26 @@ TEST_F(History, RecordsChangedByHandGiveFiguresInRange) {
                            "UPDATE questions SET stability = -1, difficulty = 9e999, k_k = 9e999, "
                            "n_n = -3 WHERE question = 'K1A01';"
                            "UPDATE questions SET stability = 0, k_k = 0, k_n = 0, n_k = 0, "
-                           "n_n = 0 WHERE question = 'K1A02';",
+                           "n_n = 0 WHERE question = 'K1A02';"
+                           "UPDATE questions SET paces = x'0102' WHERE question = 'K1A03';"
+                           "UPDATE questions SET paces = NULL WHERE question = 'K1A04';",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     auto history = Open();
-    for (const auto& [name, record] : history->Records(kPool)) {
-        for (int day : {0, 22000, 22100, 40000}) {
-            const double right = record.RightChance(0.5, day);
-            EXPECT_TRUE(right >= 0 && right <= 1) << name << " " << day;
-            EXPECT_TRUE(record.Recall(0.5, day) >= 0 && record.Recall(0.5, day) <= 1) << name;
+    for (const auto& [name, record] : history->Records(kPool))
+        for (const QuestionRecord::Pace pace :
+             {QuestionRecord::Pace(), QuestionRecord::Pace{4, 6, 0}}) {
+            for (int day : {0, 22000, 22100, 40000}) {
+                const double right = record.RightChance(0.5, day, pace);
+                EXPECT_TRUE(right >= 0 && right <= 1) << name << " " << day;
+                EXPECT_TRUE(record.Recall(0.5, day, pace) >= 0 &&
+                            record.Recall(0.5, day, pace) <= 1)
+                    << name;
+            }
+            EXPECT_TRUE(std::isfinite(record.LogLikelihood(0.5, pace))) << name;
+            EXPECT_GE(record.DueDay(pace), record.last_day) << name;
         }
-        EXPECT_GE(record.DueDay(), record.last_day) << name;
-    }
 }
 
 TEST_F(History, JournalIsWrittenBackAsAnswersComeIn) {
@@ -449,7 +525,7 @@ TEST_F(History, NewerVersionIsLeftAsItIs) {
     std::filesystem::create_directories(dir.path() + "/zorvane");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 3;", nullptr, nullptr,
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE later (x); PRAGMA user_version = 4;", nullptr, nullptr,
                            nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -459,8 +535,8 @@ TEST_F(History, NewerVersionIsLeftAsItIs) {
     EXPECT_FALSE(history->Usable());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "The study history " + Path() +
-                           " was written by a newer version of Zorvane (its version 3, this "
-                           "program's 2). It is left as it is, and your answers are not kept "
+                           " was written by a newer version of Zorvane (its version 4, this "
+                           "program's 3). It is left as it is, and your answers are not kept "
                            "during this run; a newer Zorvane keeps using it.");
     EXPECT_FALSE(history->Record(kPool, "K1A01", true, 1900000000, 22000));
     EXPECT_TRUE(history->Records(kPool).empty());

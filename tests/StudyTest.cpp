@@ -9,11 +9,13 @@
 #include "PoolText.h"
 #include "QuestionRecord.h"
 #include "ReviewSchedule.h"
+#include "StudentPace.h"
 #include "StudyProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -359,6 +361,48 @@ TEST(PassChance, FirstPassThenHalfAYearThenStudiedAgain) {
     EXPECT_GT(*progress.next_due, 282);
 }
 
+TEST(StudentPace, FittedFromTheStudentsOwnAnswers) {
+    // Every question of a pool shaped like the real exam answered alike.
+    const Exam pool = ThirtyFiveGroups();
+    const auto everywhere = [&](const std::vector<Answer>& answers) {
+        QuestionRecords records;
+        for (const Subelement& sub : pool.subelement)
+            for (const Topic& topic : sub.topic)
+                for (const Question& question : topic.question)
+                    records[question.name] = Fold(answers);
+        return records;
+    };
+    const auto fit = [&](const QuestionRecords& records) {
+        return StudentPace::Fit(pool, records, FirstAnswers(pool, records));
+    };
+    const QuestionRecord::Pace own;
+    // A first pass tells nothing of the pace: the model's own.
+    const QuestionRecord::Pace first = fit(everywhere({{true, 100}}));
+    EXPECT_EQ(first.learn, own.learn);
+    EXPECT_EQ(first.clock, own.clock);
+    EXPECT_EQ(first.growth, own.growth);
+    // Missed first, then right the next day and a week later: learns fast.
+    EXPECT_GT(fit(everywhere({{false, 100}, {true, 101}, {true, 108}})).learn, own.learn);
+    // Missed again and again the same day, the answer shown each time: learns
+    // slowly.
+    EXPECT_LT(fit(everywhere({{false, 100}, {false, 100}, {false, 100}, {false, 100}, {true, 100}}))
+                  .learn,
+              own.learn);
+    // Right, then missed four days later, again and again: forgets fast,
+    // and the chance and the review follow.
+    const QuestionRecords forgets =
+        everywhere({{true, 100}, {false, 104}, {true, 104}, {false, 108}, {true, 108}});
+    EXPECT_GT(fit(forgets).clock, own.clock);
+    EXPECT_LT(PassChance::OfPassing(pool, forgets, 112),
+              PassChance::AtLeast(
+                  std::vector<double>(35, forgets.begin()->second.RightChance(1, 112)), 26));
+    const QuestionRecord& one = forgets.begin()->second;
+    EXPECT_LT(one.Retrievability(112, fit(forgets)), one.Retrievability(112));
+    EXPECT_LE(one.DueDay(fit(forgets)), one.DueDay());
+    // Right after a month and after two more: forgets slowly.
+    EXPECT_LT(fit(everywhere({{true, 100}, {true, 130}, {true, 190}})).clock, own.clock);
+}
+
 TEST(ReviewSchedule, ReviewOnAFixedDay) {
     const Exam pool = FiveGroups();
     // A first test on day 100: K1B01 right, K2A01 wrong.
@@ -396,7 +440,13 @@ TEST(ReviewSchedule, ReviewOnAFixedDay) {
         all_right[name] = Fold({{true, 100}, {true, 110}}); // due 138
     all_right["K0B02"] = Fold({{false, 111}});
     EXPECT_EQ(ReviewSchedule::Questions(pool, all_right, 137), Names{"K0B02"});
-    EXPECT_EQ(ReviewSchedule::Questions(pool, all_right, 138).size(), 5u);
+    // Every answer right after ten days: this student forgets more slowly
+    // than the model's own pace, and the others fall due later.
+    const std::optional<int> due_day = StudyProgress(pool, all_right, 137).next_due;
+    ASSERT_TRUE(due_day);
+    EXPECT_GE(*due_day, 138);
+    EXPECT_EQ(ReviewSchedule::Questions(pool, all_right, *due_day - 1), Names{"K0B02"});
+    EXPECT_EQ(ReviewSchedule::Questions(pool, all_right, *due_day).size(), 5u);
 }
 
 TEST(StudyProgress, FiguresBySubelementAndInWords) {

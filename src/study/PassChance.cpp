@@ -2,6 +2,7 @@
 
 #include "Exam.h"
 #include "FirstAnswers.h"
+#include "StudentPace.h"
 
 #include <algorithm>
 
@@ -11,10 +12,11 @@ int PassMark(int questions) {
     return Exam::PassMark(questions);
 }
 
-double OfQuestion(const QuestionRecord* record, double first_right, int today) {
+double OfQuestion(const QuestionRecord* record, double first_right, int today,
+                  QuestionRecord::Pace pace) {
     if (!record || !record->Seen())
         return first_right;
-    return record->RightChance(QuestionRecord::KnownBefore(first_right), today);
+    return record->RightChance(QuestionRecord::KnownBefore(first_right), today, pace);
 }
 
 double AtLeast(const std::vector<double>& chances, int needed) {
@@ -35,6 +37,11 @@ double AtLeast(const std::vector<double>& chances, int needed) {
 
 double OfPassing(const Exam& exam, const QuestionRecords& records, int today) {
     const FirstAnswers first(exam, records);
+    return OfPassing(exam, records, today, first, StudentPace::Fit(exam, records, first));
+}
+
+double OfPassing(const Exam& exam, const QuestionRecords& records, int today,
+                 const FirstAnswers& first, QuestionRecord::Pace pace) {
     std::vector<double> groups;
     for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
         for (const Topic& topic : exam.subelement[sub].topic) {
@@ -44,7 +51,7 @@ double OfPassing(const Exam& exam, const QuestionRecords& records, int today) {
             for (const Question& question : topic.question) {
                 const auto found = records.find(question.name);
                 const QuestionRecord* record = found == records.end() ? nullptr : &found->second;
-                sum += OfQuestion(record, first.Right(sub, record), today);
+                sum += OfQuestion(record, first.Right(sub, record), today, pace);
             }
             groups.push_back(sum / static_cast<double>(topic.question.size()));
         }

@@ -2,6 +2,7 @@
 
 #include "Exam.h"
 #include "FirstAnswers.h"
+#include "StudentPace.h"
 
 #include <algorithm>
 
@@ -9,6 +10,7 @@ namespace ReviewSchedule {
 
 std::vector<std::string> Questions(const Exam& exam, const QuestionRecords& records, int today) {
     const FirstAnswers first(exam, records);
+    const QuestionRecord::Pace pace = StudentPace::Fit(exam, records, first);
     std::size_t groups = 0;
     std::vector<const Question*> never_seen;
     std::vector<std::pair<double, const Question*>> due; // by recall
@@ -22,10 +24,10 @@ std::vector<std::string> Questions(const Exam& exam, const QuestionRecords& reco
                     continue;
                 }
                 const QuestionRecord& record = found->second;
-                if (record.IsDue(today))
+                if (record.IsDue(today, pace))
                     due.emplace_back(
-                        record.Recall(QuestionRecord::KnownBefore(first.Right(sub, &record)),
-                                      today),
+                        record.Recall(QuestionRecord::KnownBefore(first.Right(sub, &record)), today,
+                                      pace),
                         &question);
             }
         }

@@ -39,7 +39,7 @@ constexpr int kLongestValue = 1 << 20;
 // one was never this program's.
 constexpr long long kLargestJournal = 64LL << 20;
 
-// The tables of version 2. The answers are the history itself; the records
+// The tables of version 3. The answers are the history itself; the records
 // of the questions are kept beside them, updated in the same transaction, so
 // that progress is read from one row per question however long the history.
 const char* const kSchema = R"(
@@ -77,6 +77,7 @@ CREATE TABLE questions (
     k_n REAL NOT NULL,
     n_k REAL NOT NULL,
     n_n REAL NOT NULL,
+    paces BLOB, -- the stabilities and folds of every pace, as doubles
     PRIMARY KEY (pool, question)
 ) WITHOUT ROWID;
 )";
@@ -89,6 +90,31 @@ const char* const kFromVersion1 = R"(
 ALTER TABLE answers ADD COLUMN day INTEGER;
 UPDATE answers SET day = CAST(strftime('%s', time, 'unixepoch', 'localtime') AS INTEGER) / 86400;
 DROP TABLE questions;
+)";
+
+// From version 2: the records are made again from the answers, now with
+// every pace.
+const char* const kFromVersion2 = R"(
+DROP TABLE questions;
+)";
+
+// The records of version 2, which kept no paces.
+const char* const kQuestionsVersion2 = R"(
+CREATE TABLE questions (
+    pool INTEGER NOT NULL REFERENCES pools (id),
+    question TEXT NOT NULL,
+    answers INTEGER NOT NULL,
+    recent INTEGER NOT NULL, -- the latest answers, the latest in bit 0
+    last_day INTEGER NOT NULL, -- local calendar day, days since 1970-01-01
+    first_right INTEGER NOT NULL,
+    stability REAL NOT NULL,
+    difficulty REAL NOT NULL,
+    k_k REAL NOT NULL,
+    k_n REAL NOT NULL,
+    n_k REAL NOT NULL,
+    n_n REAL NOT NULL,
+    PRIMARY KEY (pool, question)
+) WITHOUT ROWID;
 )";
 
 // The tables of version 1, as that version made them: a file of it is
@@ -132,6 +158,8 @@ std::vector<SchemaForm> SchemaForms(int version) {
     case 1:
         return {{kVersion1}};
     case 2:
+        return {{kSchema, kQuestionsVersion2}, {kVersion1, kFromVersion1, kQuestionsVersion2}};
+    case 3: // the records are made anew from version 2 on, the answers kept
         return {{kSchema, kQuestions}, {kVersion1, kFromVersion1, kQuestions}};
     default:
         return {};
@@ -216,6 +244,12 @@ public:
         Check(db, code);
         return code == SQLITE_ROW;
     }
+    Statement& Bind(int index, const std::vector<double>& values) {
+        Check(db, sqlite3_bind_blob(statement, index, values.data(),
+                                    static_cast<int>(values.size() * sizeof(double)),
+                                    SQLITE_TRANSIENT));
+        return *this;
+    }
     Statement& Bind(int index, double value) {
         Check(db, sqlite3_bind_double(statement, index, value));
         return *this;
@@ -227,6 +261,16 @@ public:
         return text ? std::string(text,
                                   static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
                     : std::string();
+    }
+    // A blob of doubles; empty when it is not whole doubles.
+    std::vector<double> Reals(int column) const {
+        const void* blob = sqlite3_column_blob(statement, column);
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+        if (!blob || bytes % sizeof(double) != 0)
+            return {};
+        std::vector<double> values(bytes / sizeof(double));
+        std::memcpy(values.data(), blob, bytes);
+        return values;
     }
 
 private:
@@ -380,7 +424,38 @@ std::int64_t PoolId(sqlite3* db, const StudyHistory::Pool& pool, bool make) {
 
 // The columns of a question's record, in the order ReadColumns takes them.
 const std::string kRecordColumns =
-    "answers, recent, last_day, first_right, stability, difficulty, k_k, k_n, n_k, n_n";
+    "answers, recent, last_day, first_right, stability, difficulty, k_k, k_n, n_k, n_n, paces";
+
+// The stabilities and folds of every pace, in one list.
+std::vector<double> PacesOf(const QuestionRecord& record) {
+    std::vector<double> values(record.curve_stability.begin(), record.curve_stability.end());
+    for (const QuestionRecord::Fold& fold : record.folds)
+        values.insert(values.end(), {fold.k_k, fold.k_n, fold.n_k, fold.n_n, fold.log_scale});
+    return values;
+}
+
+// Takes up the paces kept; false when they cannot be a record's.
+bool ReadPaces(const std::vector<double>& values, QuestionRecord& record) {
+    if (values.size() != record.curve_stability.size() + 5 * record.folds.size())
+        return false;
+    for (const double value : values)
+        if (!std::isfinite(value))
+            return false;
+    auto next = values.begin();
+    for (double& stability : record.curve_stability) {
+        stability = *next++;
+        if (stability < 0.01)
+            return false;
+    }
+    for (QuestionRecord::Fold& fold : record.folds) {
+        fold = {next[0], next[1], next[2], next[3], next[4]};
+        next += 5;
+        if (fold.k_k < 0 || fold.k_n < 0 || fold.n_k < 0 || fold.n_n < 0 ||
+            fold.k_k + fold.k_n + fold.n_k + fold.n_n == 0)
+            return false;
+    }
+    return true;
+}
 
 // The record from the columns of `statement` from `first` on.
 QuestionRecord ReadColumns(const Statement& statement, int first) {
@@ -407,6 +482,9 @@ QuestionRecord ReadColumns(const Statement& statement, int first) {
         record.k_k = record.k_n = record.n_k = 0;
         record.n_n = 1;
     }
+    // Paces lost or changed by hand tell nothing of the student's pace.
+    if (!ReadPaces(statement.Reals(first + 10), record))
+        record.FoldsFromDefault();
     return record;
 }
 
@@ -425,7 +503,7 @@ QuestionRecord ReadRecord(sqlite3* db, std::int64_t pool_id, const std::string& 
 void WriteRecord(sqlite3* db, std::int64_t pool_id, const std::string& question,
                  const QuestionRecord& record) {
     Statement(db, ("INSERT OR REPLACE INTO questions (pool, question, " + kRecordColumns +
-                   ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
+                   ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
                       .c_str())
         .Bind(1, pool_id)
         .Bind(2, question)
@@ -439,6 +517,7 @@ void WriteRecord(sqlite3* db, std::int64_t pool_id, const std::string& question,
         .Bind(10, record.k_n)
         .Bind(11, record.n_k)
         .Bind(12, record.n_n)
+        .Bind(13, PacesOf(record))
         .Step();
 }
 
@@ -755,7 +834,7 @@ void StudyHistory::OpenFile() {
         // Another program may have made or upgraded the tables meanwhile.
         const int now = SchemaVersion(db);
         if (now < kSchemaVersion) {
-            RunScript(db, now == 0 ? kSchema : kFromVersion1);
+            RunScript(db, now == 0 ? kSchema : now == 1 ? kFromVersion1 : kFromVersion2);
             RunScript(db, kQuestions);
             RebuildRecords(db);
             RunScript(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());

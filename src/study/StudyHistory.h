@@ -75,7 +75,7 @@ public:
     void SetLastPool(const std::string& pool_file);
 
     // The version of the file's tables that this program reads and writes.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
 private:
     // Opens the file, making its tables when new. A damaged file is moved

@@ -1,7 +1,9 @@
 #include "StudyProgress.h"
 
 #include "Exam.h"
+#include "FirstAnswers.h"
 #include "PassChance.h"
+#include "StudentPace.h"
 
 #include <cmath>
 
@@ -15,6 +17,8 @@ std::string Questions(int count) {
 } // namespace
 
 StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, int today) {
+    const FirstAnswers first(exam, records);
+    const QuestionRecord::Pace pace = StudentPace::Fit(exam, records, first);
     for (std::size_t sub = 0; sub < exam.subelement.size(); ++sub) {
         Row row{exam.subelement[sub].Title(exam.letter), Tally()};
         for (const Topic& topic : exam.subelement[sub].topic) {
@@ -26,10 +30,10 @@ StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, i
                 const QuestionRecord& record = found->second;
                 ++row.tally.seen;
                 row.tally.right_last += record.RightLastTime() ? 1 : 0;
-                if (record.IsDue(today)) {
+                if (record.IsDue(today, pace)) {
                     ++row.tally.due;
                 } else {
-                    const int due_day = record.DueDay();
+                    const int due_day = record.DueDay(pace);
                     if (!next_due || due_day < *next_due)
                         next_due = due_day;
                 }
@@ -41,7 +45,7 @@ StudyProgress::StudyProgress(const Exam& exam, const QuestionRecords& records, i
         total.due += row.tally.due;
         rows.push_back(row);
     }
-    pass_chance = PassChance::OfPassing(exam, records, today);
+    pass_chance = PassChance::OfPassing(exam, records, today, first, pace);
 }
 
 std::string StudyProgress::Summary() const {
