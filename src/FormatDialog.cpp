@@ -6,8 +6,8 @@
 #include "FileChooser.h"
 #include "ProgressWindow.h"
 #include "StudyHistory.h"
-#include "utils.h"
 #include "WindowStyle.h"
+#include "utils.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>

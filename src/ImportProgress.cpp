@@ -2,8 +2,8 @@
 
 #include "Accessibility.h"
 #include "PlatformFiles.h"
-#include "utils.h"
 #include "WindowStyle.h"
+#include "utils.h"
 
 #include <wx/button.h>
 #include <wx/evtloop.h>

@@ -10,8 +10,8 @@
 #include "PoolDialog.h"
 #include "QuestionFrame.h"
 #include "ResultsFrame.h"
-#include "TextLines.h"
 #include "ReviewSchedule.h"
+#include "TextLines.h"
 #include "utils.h"
 
 #include <wx/apptrait.h>

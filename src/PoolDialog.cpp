@@ -5,8 +5,8 @@
 #include "DialogButtons.h"
 #include "FileChooser.h"
 #include "ImportProgress.h"
-#include "utils.h"
 #include "WindowStyle.h"
+#include "utils.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>

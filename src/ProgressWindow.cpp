@@ -3,8 +3,8 @@
 #include "Accessibility.h"
 #include "Exam.h"
 #include "StudyHistory.h"
-#include "utils.h"
 #include "WindowStyle.h"
+#include "utils.h"
 
 #include <wx/button.h>
 #include <wx/dcbuffer.h>

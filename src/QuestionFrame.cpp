@@ -4,8 +4,8 @@
 #include "FigureWindow.h"
 #include "Main.h"
 #include "UserQuestion.h"
-#include "utils.h"
 #include "WindowStyle.h"
+#include "utils.h"
 
 #include <wx/colour.h>
 #include <wx/dcclient.h>

@@ -6,8 +6,8 @@
 #include "FileChooser.h"
 #include "Main.h"
 #include "PlatformFiles.h"
-#include "utils.h"
 #include "WindowStyle.h"
+#include "utils.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -214,10 +214,9 @@ std::string ResultsFrame::CountsText(FormatDialog::Formats format) {
 void ResultsFrame::AddDetails(wxSizer* sizer, const std::vector<UserQuestion>& questions) {
     if (format == FormatDialog::SAMPLE) {
         const int total = std::max(UserQuestion::total_num, UserQuestion::total_answered);
-        auto* needed_st =
-            new wxStaticText(this, wxID_ANY,
-                             Str2WStr(std::to_string(Exam::PassMark(total)) + " of " +
-                                      std::to_string(total) + " right are needed"));
+        auto* needed_st = new wxStaticText(this, wxID_ANY,
+                                           Str2WStr(std::to_string(Exam::PassMark(total)) + " of " +
+                                                    std::to_string(total) + " right are needed"));
         FitText(needed_st);
         Accessibility::SetLabelFor(needed_st, nullptr);
         sizer->Add(needed_st, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, FromDIP(kRelated));

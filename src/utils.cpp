@@ -85,4 +85,3 @@ std::string ShortenText(const std::string& text, std::size_t max_chars, std::siz
     return text.substr(0, cut) + "\xE2\x80\xA6 (shortened: the pool gives " + count +
            " characters)";
 }
-

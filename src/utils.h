@@ -28,8 +28,6 @@ constexpr std::size_t kShownTextLines = 30;
 std::string ShortenText(const std::string& text, std::size_t max_chars = kShownTextChars,
                         std::size_t max_lines = kShownTextLines);
 
-
-
 // The one shuffle of the program: for i = 1 to n-1, exchange elements i and
 // rand() % (i + 1). Exactly n-1 numbers are drawn, so a seeded run repeats.
 template <typename T> void ShuffleFirst(std::vector<T>& items, std::size_t n) {

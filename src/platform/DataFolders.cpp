@@ -1,7 +1,7 @@
 #include "DataFolders.h"
 
-#include "PlatformFiles.h"
 #include "FileNames.h"
+#include "PlatformFiles.h"
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>

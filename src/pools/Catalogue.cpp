@@ -133,7 +133,8 @@ int Catalogue::Preselected(const PoolEdition::Date& today, const std::string& la
     // students sit; else the last pool in force, the newest import.
     int in_force = -1;
     for (std::size_t i = entries.size(); i-- > 0;) {
-        if (!entries[i].edition || entries[i].edition->StateOn(today) != PoolEdition::State::InForce)
+        if (!entries[i].edition ||
+            entries[i].edition->StateOn(today) != PoolEdition::State::InForce)
             continue;
         if (entries[i].name.rfind(kEntryClass, 0) == 0)
             return static_cast<int>(i);

@@ -922,24 +922,24 @@ bool StudyHistory::Run(const std::string& failed, const std::string& follows, Wo
 
 bool StudyHistory::Record(const Pool& pool, const std::string& question, bool correct,
                           std::int64_t time, int day) {
-    last_kept = Run("An answer could not be kept in",
-               "The test goes on; later answers are kept once the history can be written again.",
-               [&] {
-                   Transaction transaction(db);
-                   const std::int64_t pool_id = PoolId(db, pool, true);
-                   Statement(db, "INSERT INTO answers (pool, question, time, correct, day) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5)")
-                       .Bind(1, pool_id)
-                       .Bind(2, question)
-                       .Bind(3, time)
-                       .Bind(4, std::int64_t{correct ? 1 : 0})
-                       .Bind(5, std::int64_t{day})
-                       .Step();
-                   QuestionRecord record = ReadRecord(db, pool_id, question);
-                   record.Add(correct, day);
-                   WriteRecord(db, pool_id, question, record);
-                   transaction.Commit();
-               });
+    last_kept =
+        Run("An answer could not be kept in",
+            "The test goes on; later answers are kept once the history can be written again.", [&] {
+                Transaction transaction(db);
+                const std::int64_t pool_id = PoolId(db, pool, true);
+                Statement(db, "INSERT INTO answers (pool, question, time, correct, day) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5)")
+                    .Bind(1, pool_id)
+                    .Bind(2, question)
+                    .Bind(3, time)
+                    .Bind(4, std::int64_t{correct ? 1 : 0})
+                    .Bind(5, std::int64_t{day})
+                    .Step();
+                QuestionRecord record = ReadRecord(db, pool_id, question);
+                record.Add(correct, day);
+                WriteRecord(db, pool_id, question, record);
+                transaction.Commit();
+            });
     return last_kept;
 }
 

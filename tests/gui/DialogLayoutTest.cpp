@@ -18,8 +18,8 @@
 #include "WindowStyle.h"
 
 #include <wx/button.h>
-#include <wx/statbox.h>
 #include <wx/settings.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>

@@ -112,8 +112,8 @@ TEST_F(StartUp, ShippedDataIsFoundFromTheExecutable) {
                   FormatChoice(nullptr, wxID_CANCEL));
     EXPECT_FALSE(started);
     ASSERT_EQ(shown.items.size(), 3u);
-    const wchar_t* const shipped[] = {L"Technician 2026-2030 \u2014 ",
-                                      L"General 2023-2027 \u2014 ", L"Extra 2024-2028 \u2014 "};
+    const wchar_t* const shipped[] = {L"Technician 2026-2030 \u2014 ", L"General 2023-2027 \u2014 ",
+                                      L"Extra 2024-2028 \u2014 "};
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_TRUE(shown.items[i].StartsWith(shipped[i])) << shown.items[i];
     EXPECT_EQ(shown.selection, 0);
