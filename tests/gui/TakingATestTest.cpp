@@ -295,6 +295,10 @@ TEST_F(TakingATest, ResultsOpenOnNewTestAndIgnoreKeysOfTheFirstHalfSecond) {
         results->HandleWindowEvent(event);
         return event.GetSkipped(); // passed on to the focused button
     };
+    // The guard counts from the moment the window is shown: shown once more
+    // here, so that a slow machine (Wine) has not used up the half second
+    // before the key arrives.
+    results->Show(true);
     EXPECT_FALSE(enter()); // the Enter after Get Results, a moment late
     wxMilliSleep(550);
     EXPECT_TRUE(enter());
