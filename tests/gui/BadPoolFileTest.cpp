@@ -155,9 +155,7 @@ TEST_F(BadPoolFile, BytesAbove127ShowAsTheirCharacters) {
         // The answer is found among the choices by that text.
         wxCheckBox* answer = nullptr;
         for (wxCheckBox* box : view.boxes) {
-            wxString label = box->GetLabelText();
-            label.Replace(L"\n", L" ");
-            if (label == wxString(shown))
+            if (QuestionView::ChoiceText(box) == wxString(shown))
                 answer = box;
         }
         ASSERT_NE(answer, nullptr);

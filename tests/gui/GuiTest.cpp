@@ -268,9 +268,15 @@ wxString QuestionView::Verdict() const {
     return texts.at(7)->GetLabelText();
 }
 
+wxString QuestionView::ChoiceText(const wxCheckBox* box) {
+    wxString text = box->GetLabelText();
+    text.Replace(L"\n", L" ");
+    return text;
+}
+
 wxCheckBox* QuestionView::BoxFor(const std::string& s) const {
     for (wxCheckBox* box : boxes)
-        if (box->GetLabelText() == wxString::FromUTF8(s))
+        if (ChoiceText(box) == wxString::FromUTF8(s))
             return box;
     ADD_FAILURE() << "no answer box reads " << s;
     return nullptr;

@@ -225,6 +225,9 @@ struct QuestionView {
     wxString Mark(int n) const;
     wxString Verdict() const;
     wxCheckBox* Box(int n) const { return boxes.at(n); }
+    // The text of an answer box as the pool has it, without the breaks the
+    // window put in to fit it.
+    static wxString ChoiceText(const wxCheckBox* box);
     // The answer box whose text is s.
     wxCheckBox* BoxFor(const std::string& s) const;
     std::vector<bool> Ticked() const;

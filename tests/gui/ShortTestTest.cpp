@@ -36,7 +36,8 @@ TEST_F(ShortTest, SampleExamFromThePoolDialogToTheResults) {
     QuestionView second(CurrentQuestion());
     ASSERT_NE(second.frame, nullptr);
     for (wxCheckBox* box : second.boxes) {
-        if (box->GetLabelText() != wxString::FromUTF8(App().questions->at(1).question.answer)) {
+        if (QuestionView::ChoiceText(box) !=
+            wxString::FromUTF8(App().questions->at(1).question.answer)) {
             Toggle(box);
             break;
         }

@@ -55,7 +55,7 @@ protected:
         if (how >= 0) {
             for (wxCheckBox* box : view.boxes) {
                 const bool right =
-                    box->GetLabelText() == wxString::FromUTF8(shown->question.answer);
+                    QuestionView::ChoiceText(box) == wxString::FromUTF8(shown->question.answer);
                 if (right == (how == 1)) {
                     Toggle(box);
                     break;
