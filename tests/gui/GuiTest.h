@@ -104,6 +104,14 @@ int GtkWarnings();
 void DestroyAllWindows();
 void Flush();
 std::vector<wxTopLevelWindow*> TopWindows();
+// The top-level windows of one kind.
+template <class Window> std::vector<Window*> TopWindowsOf() {
+    std::vector<Window*> found;
+    for (wxTopLevelWindow* window : TopWindows())
+        if (auto* kind = dynamic_cast<Window*>(window))
+            found.push_back(kind);
+    return found;
+}
 
 // Simulated user actions: the control changes as the toolkit would change
 // it, then the event goes to the handlers.

@@ -355,13 +355,7 @@ TEST_F(QuestionWindow, KeysTickCheckAndMove) {
 // A held Page Down, or Get Results pressed again, reaches a window that has
 // already handed the test on: the test still ends in one results window.
 TEST_F(QuestionWindow, KeysFasterThanTheWindowsEndInOneResultsWindow) {
-    const auto results = [] {
-        std::vector<ResultsFrame*> found;
-        for (wxTopLevelWindow* window : TopWindows())
-            if (auto* frame = dynamic_cast<ResultsFrame*>(window))
-                found.push_back(frame);
-        return found;
-    };
+    const auto results = [] { return TopWindowsOf<ResultsFrame>(); };
     for (const bool real_keys : {false, true}) {
         SCOPED_TRACE(real_keys ? "keys of the keyboard" : "events on the last window");
         Begin({"K1A01", "K1B01", "K2A01"});
@@ -479,13 +473,7 @@ TEST_F(QuestionWindow, OneFigureWindowBesideTheQuestionThatStaysPut) {
     QuestionFrame* question = CurrentQuestion();
     const wxRect area = WorkArea(question);
     const wxRect question_at = question->GetRect();
-    const auto figures = [] {
-        std::vector<FigureWindow*> found;
-        for (wxTopLevelWindow* window : TopWindows())
-            if (auto* figure = dynamic_cast<FigureWindow*>(window))
-                found.push_back(figure);
-        return found;
-    };
+    const auto figures = [] { return TopWindowsOf<FigureWindow>(); };
     Click(View().Button(L"View Diagram"));
     Flush();
     ASSERT_EQ(figures().size(), 1u);
@@ -652,13 +640,7 @@ TEST_F(QuestionWindow, OneFigureFollowsTheTestAndEndsWithIt) {
         ASSERT_TRUE(drawing.SaveFile(
             wxString::FromUTF8(data.ImagesDir() + "/2030-" + name + ".png"), wxBITMAP_TYPE_PNG));
     Begin({"K2A02", "K1A02", "K1A01", "K2A02", "K1B01"});
-    const auto figures = [] {
-        std::vector<FigureWindow*> found;
-        for (wxTopLevelWindow* window : TopWindows())
-            if (auto* figure = dynamic_cast<FigureWindow*>(window))
-                found.push_back(figure);
-        return found;
-    };
+    const auto figures = [] { return TopWindowsOf<FigureWindow>(); };
     const auto next = [this] {
         Click(View().Button(View().Button(L"Next") ? L"Next" : L"Get Results"));
         Flush();
