@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -102,7 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UserQuestion::total_num = 0;
 
     ExamTxt reader;
-    Exam& exam = reader.readTxtFile(file.Path());
+    Exam* read = nullptr;
+    try {
+        read = &reader.readTxtFile(file.Path());
+    } catch (const std::runtime_error& error) {
+        // A pool with more or longer texts than a pool may hold is refused,
+        // with a reason the program shows in one line.
+        const std::string message = error.what();
+        FUZZ_CHECK(!message.empty() && message.find('\n') == std::string::npos);
+        return 0;
+    }
+    Exam& exam = *read;
     CheckStructure(exam);
     CheckTests(exam);
     return 0;

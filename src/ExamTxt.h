@@ -15,8 +15,9 @@ public:
 
     // Reads the whole file; throws std::runtime_error (GuardedFile::Error)
     // with a one-line reason when it is not a regular file within the size
-    // limit for text, cannot be opened, or a read fails part way. The result
-    // lives as long as this reader.
+    // limit for text, cannot be opened, or a read fails part way, and
+    // std::runtime_error when it holds more subelements or longer texts than
+    // a pool may (PoolFormat). The result lives as long as this reader.
     Exam& readTxtFile(const std::string& filename);
 
 private:
