@@ -185,7 +185,7 @@ std::string Reason(sqlite3* db, int code) {
     case SQLITE_CORRUPT:
         return "the file is damaged";
     case SQLITE_NOTADB:
-        return "the file is not a study history (not a SQLite database)";
+        return "it is not a SQLite database";
     case SQLITE_INTERRUPT:
         return "it took longer than " + std::to_string(kStatementLimit.count()) +
                " seconds, far more than a study history needs";
